@@ -1,0 +1,82 @@
+#pragma once
+// File operations on Windows-shaped paths, with the Windows semantics the core relies on:
+// a file opened without sharing cannot be opened or deleted by anyone else until it is
+// closed; the read-only attribute refuses writes and deletion. POSIX maps read-only to
+// the write bits and sharing to an exclusive lock on the open file.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+enum class FileAccess { Read, Write, ReadWrite };
+enum class FileShare { None, Read, ReadWrite };
+enum class FileCreate {
+    CreateAlways,  // create or truncate
+    CreateNew,     // fail when it exists
+    OpenExisting,  // fail when missing
+    OpenAlways,    // open, create when missing
+};
+
+constexpr uint32_t kAttrReadOnly = 0x01;
+constexpr uint32_t kAttrHidden = 0x02;
+constexpr uint32_t kAttrSystem = 0x04;
+constexpr uint32_t kAttrDirectory = 0x10;
+constexpr uint32_t kAttrArchive = 0x20;
+constexpr uint32_t kAttrNormal = 0x80;
+constexpr uint32_t kAttrInvalid = 0xFFFFFFFF;
+
+// The last error of the calling thread after a failed operation of this layer, in
+// Windows numbering (2 not found, 3 path not found, 5 access denied, 32 sharing
+// violation, 80 exists, 145 directory not empty).
+uint32_t LastError();
+void SetLastError(uint32_t code);
+
+class File {
+public:
+    File() = default;
+    ~File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    static File Open(const std::wstring& path, FileAccess access, FileShare share,
+                     FileCreate create, uint32_t attributes = kAttrNormal);
+    bool IsOpen() const { return fd_ >= 0; }
+    // One write call: true when all bytes were written.
+    bool Write(const void* data, size_t size, size_t* written = nullptr);
+    // Reads up to size bytes; *got is 0 at the end of the file.
+    bool Read(void* data, size_t size, size_t* got);
+    void Close();
+
+private:
+    int fd_ = -1;
+};
+
+bool DeleteFileAt(const std::wstring& path);           // fails on read-only or held files
+bool RemoveEmptyDirectory(const std::wstring& path);    // fails unless the directory is empty
+bool MakeDirectory(const std::wstring& path);           // one level; fails when it exists
+uint32_t GetAttributes(const std::wstring& path);       // kAttrInvalid when missing
+bool SetAttributes(const std::wstring& path, uint32_t attributes);
+
+// Directory enumeration in the manner of FindFirstFile/FindNextFile: the pattern is a
+// directory followed by "\*". "." and ".." are reported first, as on Windows.
+struct FindData {
+    std::wstring name;
+    uint32_t attributes = 0;
+};
+class DirectoryFind {
+public:
+    explicit DirectoryFind(const std::wstring& pattern);
+    ~DirectoryFind();
+    DirectoryFind(const DirectoryFind&) = delete;
+    DirectoryFind& operator=(const DirectoryFind&) = delete;
+    bool Valid() const;       // false when the enumeration could not start
+    bool Next(FindData* out);  // false when no entry is left
+
+private:
+    void* impl_ = nullptr;
+};
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+#pragma once
+// The shell: "open" of a file or URL, special folders and shell links.
+// POSIX: every "open" is appended to "shell.log" under the system root (one line:
+// target TAB parameters TAB show state); a URL then goes to xdg-open when present, a
+// file is started as a detached child process from its mapped path with the parameters
+// split at blanks. Special folders live under the root's C: drive. A shell link is a
+// desktop entry file (Type=Application, Exec= the mapped target) under the link's name.
+#include <string>
+
+namespace platform {
+
+enum class ShowState { Hide = 0, Normal = 1, Show = 5 };
+
+// true when the target was handed over (a URL to the browser, a file started).
+bool ShellOpen(const std::wstring& target, const std::wstring& parameters,
+               const std::wstring& workingDir, ShowState show);
+
+enum class SpecialFolder { Programs, Desktop };
+// Windows-shaped directory without trailing backslash; created when missing.
+std::wstring GetSpecialFolder(SpecialFolder folder);
+
+// Writes (or replaces) the link file at linkPath pointing at target.
+bool CreateShellLink(const std::wstring& linkPath, const std::wstring& target,
+                     const std::wstring& workingDir, const std::wstring& description);
+
+// COM for the calling thread: a no-op that succeeds on POSIX.
+bool InitializeCom();
+void UninitializeCom();
+
+}  // namespace platform
