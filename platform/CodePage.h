@@ -14,4 +14,13 @@ constexpr unsigned kCodePageUtf8 = 65001;
 std::string WideToCodePage(const std::wstring& text, unsigned codePage);
 std::wstring CodePageToWide(const std::string& bytes, unsigned codePage);
 
+// As WideToCodePage, but a character the code page cannot hold becomes the byte
+// `replacement` and the rest of the text is kept (for logs, where losing a line is worse
+// than losing a character). Empty only for an empty text or an unknown code page.
+std::string WideToCodePageReplacing(const std::wstring& text, unsigned codePage,
+                                    char replacement);
+
+// The code page of text written to standard output (POSIX: UTF-8; Windows: the console's).
+unsigned ConsoleCodePage();
+
 }  // namespace platform
