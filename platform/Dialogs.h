@@ -1,8 +1,9 @@
 #pragma once
 // Message boxes and the folder browser. A UI backend installs handlers at start-up (a real
 // dialog, or a scripted answer in tests). Without a handler a message box is written to
-// standard error and to "dialogs.log" under the system root and answered with OK, and the
-// folder browser answers "cancelled".
+// standard error and to "dialogs.log" under the system root (one line: caption TAB text,
+// line breaks written as \n) and answered with OK, and the folder browser answers
+// "cancelled".
 #include <functional>
 #include <string>
 

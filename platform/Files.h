@@ -27,8 +27,10 @@ constexpr uint32_t kAttrNormal = 0x80;
 constexpr uint32_t kAttrInvalid = 0xFFFFFFFF;
 
 // The last error of the calling thread after a failed operation of this layer, in
-// Windows numbering (2 not found, 3 path not found, 5 access denied, 32 sharing
-// violation, 80 exists, 145 directory not empty).
+// Windows numbering (2 not found, 3 path not found, 5 access denied, 18 no more files,
+// 32 sharing violation, 80 file exists, 145 directory not empty, 183 already exists,
+// 267 not a directory). A successful Open sets 183 when CreateAlways or OpenAlways found
+// the file already there, else 0.
 uint32_t LastError();
 void SetLastError(uint32_t code);
 
@@ -54,9 +56,12 @@ private:
     int fd_ = -1;
 };
 
+// Only "no sharing" is enforced between opens: a file opened with FileShare::None cannot be
+// opened again, and a file that is open at all cannot be deleted (no delete sharing).
 bool DeleteFileAt(const std::wstring& path);           // fails on read-only or held files
 bool RemoveEmptyDirectory(const std::wstring& path);    // fails unless the directory is empty
 bool MakeDirectory(const std::wstring& path);           // one level; fails when it exists
+// Only read-only (files) and directory are kept; a file with neither reports kAttrNormal.
 uint32_t GetAttributes(const std::wstring& path);       // kAttrInvalid when missing
 bool SetAttributes(const std::wstring& path, uint32_t attributes);
 

@@ -14,8 +14,11 @@ std::string SystemRoot();
 // Tests and the front ends point the layer at another root (created when missing).
 void SetSystemRoot(const std::string& nativeDir);
 
-// Windows-shaped (wide) path -> real path (UTF-8). A relative path stays relative
-// (separators become '/'); an empty path gives an empty result.
+// Windows-shaped (wide) path -> real path (UTF-8). Both separators are accepted, "."
+// parts are dropped, a trailing separator is kept. A relative path stays relative
+// (separators become '/'); a rooted path without a drive ("\dir") is on C:, the
+// current drive of a Windows machine; an empty path gives an empty result. Mapping
+// never creates anything.
 std::string ToNativePath(const std::wstring& windowsPath);
 // Real path -> Windows-shaped path: under <root>/drives/x it becomes X:\..., anything
 // else Z:\... . A relative path stays relative with backslashes.
@@ -24,6 +27,9 @@ std::wstring FromNativePath(const std::string& nativePath);
 // The user's temporary directory, Windows-shaped, ending in a backslash; created
 // (with its parents) under the root when missing.
 std::wstring GetTempDirectory();
+// The user's profile directory ("C:\Users\<user>"), without trailing backslash; the
+// temporary directory and the special folders of the shell live below it.
+std::wstring GetUserProfileDirectory();
 // Full Windows-shaped path of the running executable; empty on failure.
 std::wstring GetModuleFileName();
 

@@ -9,6 +9,8 @@ namespace platform {
 
 using ExitHandler = std::function<void(int code)>;
 void SetExitHandler(ExitHandler handler);  // empty: the real exit
-void ExitProcess(int code);                // no handler: std::exit(code), never returns
+// No handler: the C streams are flushed and the process ends at once with code, without
+// static destructors (other threads may still be running, as Windows ends them first).
+void ExitProcess(int code);
 
 }  // namespace platform

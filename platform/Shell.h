@@ -3,8 +3,13 @@
 // POSIX: every "open" is appended to "shell.log" under the system root (one line:
 // target TAB parameters TAB show state); a URL then goes to xdg-open when present, a
 // file is started as a detached child process from its mapped path with the parameters
-// split at blanks. Special folders live under the root's C: drive. A shell link is a
-// desktop entry file (Type=Application, Exec= the mapped target) under the link's name.
+// split at blanks (a double-quoted run keeps its blanks). A URL, or a file that is not
+// executable, goes to xdg-open only when it is installed and a display is set; without
+// them ShellOpen is false. Special folders live under the root's C: drive. A shell link
+// is a desktop entry file under the link's name ("[Desktop Entry]", Type=Application,
+// Name= the link's name without ".lnk", Exec= the mapped target, quoted as desktop entries
+// require when it holds a blank, Path= the mapped working directory when given,
+// Comment= the description when given), replaced atomically.
 #include <string>
 
 namespace platform {

@@ -1,0 +1,75 @@
+#include "platform/Dialogs.h"
+
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+
+#include "platform/Paths.h"
+#include "platform/detail/Utf8.h"
+
+namespace platform {
+namespace {
+
+std::mutex g_lock;
+MessageBoxHandler g_messageBox;
+FolderBrowserHandler g_folderBrowser;
+
+std::string OneLine(const std::wstring& text) {
+    std::string out;
+    for (char c : detail::ToUtf8(text)) {
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+DialogResult DefaultMessageBox(const MessageBoxRequest& request) {
+    const std::string line = OneLine(request.caption) + "\t" + OneLine(request.text) + "\n";
+    std::fprintf(stderr, "%s: %s\n", detail::ToUtf8(request.caption).c_str(),
+                 detail::ToUtf8(request.text).c_str());
+    std::lock_guard<std::mutex> guard(g_lock);
+    std::ofstream log(SystemRoot() + "/dialogs.log", std::ios::binary | std::ios::app);
+    log << line;
+    return DialogResult::Ok;
+}
+
+}  // namespace
+
+void SetMessageBoxHandler(MessageBoxHandler handler) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_messageBox = std::move(handler);
+}
+
+DialogResult ShowMessageBox(const std::wstring& text, const std::wstring& caption,
+                            DialogButtons buttons, DialogIcon icon) {
+    const MessageBoxRequest request{text, caption, buttons, icon};
+    MessageBoxHandler handler;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        handler = g_messageBox;
+    }
+    return handler ? handler(request) : DefaultMessageBox(request);
+}
+
+void SetFolderBrowserHandler(FolderBrowserHandler handler) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_folderBrowser = std::move(handler);
+}
+
+bool BrowseForFolder(const std::wstring& title, std::wstring* chosen) {
+    FolderBrowserHandler handler;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        handler = g_folderBrowser;
+    }
+    return handler ? handler(title, chosen) : false;
+}
+
+}  // namespace platform
