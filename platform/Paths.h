@@ -9,7 +9,8 @@
 namespace platform {
 
 // The directory that holds the emulated Windows world: the one set by
-// SetSystemRoot, else $ORVANE_ROOT, else <user data dir>/orvane. Created on first use.
+// SetSystemRoot, else $ORVANE_ROOT, else <user data dir>/orvane. Created on first use
+// together with drive C: (<root>/drives/c); another drive exists when its directory does.
 std::string SystemRoot();
 // Tests and the front ends point the layer at another root (created when missing).
 void SetSystemRoot(const std::string& nativeDir);

@@ -141,7 +141,9 @@ std::string SystemRoot() {
     std::string root = g_explicitRoot.empty() ? NormalRoot(DefaultRoot()) : g_explicitRoot;
     if (root != g_createdRoot) {
         std::error_code ec;
-        std::filesystem::create_directories(root, ec);
+        // Drive C: is always there, as on every Windows machine; other drives exist
+        // when their directory does.
+        std::filesystem::create_directories(root + "/drives/c", ec);
         if (!ec) g_createdRoot = root;
     }
     return root;
