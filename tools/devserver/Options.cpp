@@ -1,0 +1,105 @@
+#include "Options.h"
+
+#include <cstdlib>
+#include <map>
+
+#include "orvane/BuildConfig.h"
+
+namespace {
+
+const std::map<std::string, Fault>& FaultNames() {
+    static const std::map<std::string, Fault> names = {
+        {"https-empty", Fault::HttpsEmpty},     {"https-500", Fault::Https500},
+        {"https-refused", Fault::HttpsRefused}, {"not-json", Fault::NotJson},
+        {"json-crlf", Fault::JsonCrLf},         {"status-line", Fault::StatusLine},
+        {"size-zero", Fault::SizeZero},         {"state-zero", Fault::StateZero},
+        {"not-success", Fault::NotSuccess},     {"wrong-crc", Fault::WrongCrc},
+        {"size-nan", Fault::SizeNotNumber},     {"package-drop", Fault::PackageDrop},
+        {"package-slow", Fault::PackageSlow},   {"package-404", Fault::Package404},
+    };
+    return names;
+}
+
+bool ParsePort(const std::string& text, int* port) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < 0 || value > 65535) return false;
+    *port = static_cast<int>(value);
+    return true;
+}
+
+std::string DefaultCertFile(const char* name) {
+    const std::string dir = ORVANE_DEVCA_DIR;
+    return dir.empty() ? std::string() : dir + "/" + name;
+}
+
+}  // namespace
+
+std::string UsageText() {
+    std::string text =
+        "usage: orvane-devserver [options]\n"
+        "  --bind ADDR         address to listen on (127.0.0.1)\n"
+        "  --port-https N      HTTPS port (443)\n"
+        "  --port-http N       HTTP port (80)\n"
+        "  --package FILE      package file to describe and serve\n"
+        "  --version V         package version to announce (1.0.0.0)\n"
+        "  --package-path P    URL path of the package (/download/<file name>)\n"
+        "  --reports FILE      append every accepted report as a JSON line\n"
+        "  --requests FILE     append every request as a JSON line\n"
+        "  --secret S          report signing secret (the build's)\n"
+        "  --cert FILE --key FILE   TLS certificate and key (the development CA's)\n"
+        "  --slow-ms N         total pause of the package-slow fault (2000)\n"
+        "  --fault NAME        may be repeated:";
+    for (const auto& [name, fault] : FaultNames()) text += " " + name;
+    return text + "\n";
+}
+
+bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
+    options->secret = ORVANE_REPORT_SECRET;
+    options->cert = DefaultCertFile("server.pem");
+    options->key = DefaultCertFile("server.key");
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            error->clear();
+            return false;
+        }
+        if (i + 1 >= argc) {
+            *error = "missing value after " + arg;
+            return false;
+        }
+        const std::string value = argv[++i];
+        if (arg == "--bind") options->bind = value;
+        else if (arg == "--port-https" || arg == "--port-http") {
+            int* port = arg == "--port-https" ? &options->portHttps : &options->portHttp;
+            if (!ParsePort(value, port)) {
+                *error = "not a port: " + value;
+                return false;
+            }
+        } else if (arg == "--package") options->package = value;
+        else if (arg == "--version") options->version = value;
+        else if (arg == "--package-path") options->packagePath = value;
+        else if (arg == "--reports") options->reports = value;
+        else if (arg == "--requests") options->requests = value;
+        else if (arg == "--secret") options->secret = value;
+        else if (arg == "--cert") options->cert = value;
+        else if (arg == "--key") options->key = value;
+        else if (arg == "--slow-ms") options->slowMs = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
+        else if (arg == "--fault") {
+            const auto it = FaultNames().find(value);
+            if (it == FaultNames().end()) {
+                *error = "unknown fault: " + value;
+                return false;
+            }
+            options->faults.insert(it->second);
+        } else {
+            *error = "unknown option: " + arg;
+            return false;
+        }
+    }
+    if (!options->packagePath.empty() && options->packagePath[0] != '/') {
+        *error = "--package-path must begin with /";
+        return false;
+    }
+    return true;
+}

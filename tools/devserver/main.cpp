@@ -1,0 +1,84 @@
+// orvane-devserver: every outside service of the installer on one address, HTTPS and HTTP.
+// Stops on SIGTERM or SIGINT.
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include <httplib.h>
+
+#include "Options.h"
+#include "Services.h"
+
+namespace {
+
+volatile std::sig_atomic_t gStop = 0;
+
+extern "C" void OnStopSignal(int) { gStop = 1; }
+
+bool Listen(httplib::Server& server, const Options& options, int port, const char* scheme) {
+    errno = 0;
+    if (!server.bind_to_port(options.bind, port)) {
+        std::fprintf(stderr, "orvane-devserver: cannot listen on %s:%d (%s): %s\n", options.bind.c_str(),
+                     port, scheme, errno != 0 ? std::strerror(errno) : "bind failed");
+        return false;
+    }
+    std::printf("orvane-devserver: listening on %s://%s:%d\n", scheme, options.bind.c_str(), port);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    std::string error;
+    if (!ParseOptions(argc, argv, &options, &error)) {
+        std::fprintf(error.empty() ? stdout : stderr, "%s%s%s", error.empty() ? "" : "orvane-devserver: ",
+                     error.empty() ? "" : (error + "\n").c_str(), UsageText().c_str());
+        return error.empty() ? 0 : 2;
+    }
+    DevServices services(options);
+    if (!services.Prepare(&error)) {
+        std::fprintf(stderr, "orvane-devserver: %s\n", error.c_str());
+        return 1;
+    }
+
+    std::unique_ptr<httplib::SSLServer> https;
+    if (!options.Has(Fault::HttpsRefused)) {
+        https = std::make_unique<httplib::SSLServer>(options.cert.c_str(), options.key.c_str());
+        if (!https->is_valid()) {
+            std::fprintf(stderr, "orvane-devserver: cannot load the certificate %s and key %s\n",
+                         options.cert.c_str(), options.key.c_str());
+            return 1;
+        }
+        services.Register(*https, true);
+    }
+    httplib::Server http;
+    services.Register(http, false);
+
+    std::signal(SIGTERM, OnStopSignal);
+    std::signal(SIGINT, OnStopSignal);
+    if (https && !Listen(*https, options, options.portHttps, "https")) return 1;
+    if (!Listen(http, options, options.portHttp, "http")) return 1;
+    if (!services.PackagePath().empty() && !options.package.empty()) {
+        std::printf("orvane-devserver: package %s at %s\n", options.package.c_str(),
+                    services.PackagePath().c_str());
+    }
+    std::printf("orvane-devserver: ready\n");
+    std::fflush(stdout);
+
+    std::thread httpsThread;
+    if (https) httpsThread = std::thread([&] { https->listen_after_bind(); });
+    std::thread httpThread([&] { http.listen_after_bind(); });
+    while (gStop == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (https) https->stop();
+    http.stop();
+    if (httpsThread.joinable()) httpsThread.join();
+    httpThread.join();
+    std::printf("orvane-devserver: stopped\n");
+    return 0;
+}
