@@ -21,6 +21,12 @@ volatile std::sig_atomic_t gStop = 0;
 extern "C" void OnStopSignal(int) { gStop = 1; }
 
 bool Listen(httplib::Server& server, const Options& options, int port, const char* scheme) {
+    // The library's default also shares the port with other listeners (SO_REUSEPORT); a
+    // second server must fail instead of taking half of the connections.
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     errno = 0;
     if (!server.bind_to_port(options.bind, port)) {
         std::fprintf(stderr, "orvane-devserver: cannot listen on %s:%d (%s): %s\n", options.bind.c_str(),
