@@ -1,0 +1,145 @@
+#include "platform/Processes.h"
+
+#include <dirent.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "platform/detail/Utf8.h"
+
+namespace platform {
+namespace {
+
+constexpr int kWaitForEndMs = 5000;
+
+std::string BaseName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ReadSmallFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string ExecutableName(const std::string& procDir) {
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink((procDir + "/exe").c_str(), target, sizeof target - 1);
+    if (n > 0) {
+        std::string path(target, static_cast<size_t>(n));
+        const std::string deleted = " (deleted)";
+        if (path.size() > deleted.size() &&
+            path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0) {
+            path.resize(path.size() - deleted.size());
+        }
+        return BaseName(path);
+    }
+    // Another user's process: the program named in its command line, else the short name.
+    const std::string cmdline = ReadSmallFile(procDir + "/cmdline");
+    const std::string program = BaseName(cmdline.substr(0, cmdline.find('\0')));
+    if (!program.empty()) return program;
+    std::string comm = ReadSmallFile(procDir + "/comm");
+    while (!comm.empty() && comm.back() == '\n') comm.pop_back();
+    return comm;
+}
+
+// A process that has ended but was not yet reaped by its parent is no longer running;
+// Windows lists no such process.
+bool HasEnded(const std::string& procDir) {
+    const std::string stat = ReadSmallFile(procDir + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size()) return true;
+    const char state = stat[close + 2];
+    return state == 'Z' || state == 'X';
+}
+
+bool HasExited(int pidfd) {
+    pollfd p{pidfd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+}
+
+bool IsNumber(const char* text) {
+    if (*text == '\0') return false;
+    for (; *text; ++text) {
+        if (*text < '0' || *text > '9') return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SnapshotProcesses(std::vector<ProcessEntry>* out) {
+    out->clear();
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) return false;
+    while (dirent* entry = ::readdir(proc)) {
+        if (!IsNumber(entry->d_name)) continue;
+        const unsigned long id = std::strtoul(entry->d_name, nullptr, 10);
+        const std::string dir = std::string("/proc/") + entry->d_name;
+        if (HasEnded(dir)) continue;
+        const std::string name = ExecutableName(dir);
+        if (name.empty()) continue;  // ended while we looked
+        out->push_back(ProcessEntry{static_cast<uint32_t>(id), detail::FromUtf8(name)});
+    }
+    ::closedir(proc);
+    std::sort(out->begin(), out->end(),
+              [](const ProcessEntry& a, const ProcessEntry& b) { return a.id < b.id; });
+    return true;
+}
+
+uint32_t CurrentProcessId() { return static_cast<uint32_t>(::getpid()); }
+
+ProcessHandle::~ProcessHandle() { Close(); }
+
+ProcessHandle::ProcessHandle(ProcessHandle&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+ProcessHandle& ProcessHandle::operator=(ProcessHandle&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+ProcessHandle ProcessHandle::Open(uint32_t id) {
+    ProcessHandle handle;
+    if (id == 0 || id > static_cast<uint32_t>(INT_MAX)) return handle;
+    // A process descriptor names this very process even if its id is reused later.
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(id), 0));
+    if (fd < 0) return handle;
+    // Opening for "all access" fails without the right to end it.
+    if (HasExited(fd) || ::syscall(SYS_pidfd_send_signal, fd, 0, nullptr, 0) != 0) {
+        ::close(fd);
+        return handle;
+    }
+    handle.fd_ = fd;
+    return handle;
+}
+
+bool ProcessHandle::Terminate(uint32_t /*exitCode*/) {
+    if (fd_ < 0 || HasExited(fd_)) return false;
+    if (::syscall(SYS_pidfd_send_signal, fd_, SIGKILL, nullptr, 0) != 0) return false;
+    // The descriptor becomes readable once the process has ended.
+    pollfd p{fd_, POLLIN, 0};
+    int r;
+    do {
+        r = ::poll(&p, 1, kWaitForEndMs);
+    } while (r < 0 && errno == EINTR);
+    return true;
+}
+
+void ProcessHandle::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+}  // namespace platform

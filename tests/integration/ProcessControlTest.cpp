@@ -1,0 +1,109 @@
+#include "install/ProcessControl.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "support/RunningProgram.h"
+#include "support/TestRoot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::RunningProgram;
+using testing_support::ScopedSystemRoot;
+
+// Children run a copy of a harmless program under the client's names.
+class ProcessControlTest : public ::testing::Test {
+protected:
+    std::string Program(const std::string& name, const std::string& from = "/bin/sleep") {
+        const std::string dir = root_.path() + "/bin/" + std::to_string(counter_++);
+        fs::create_directories(dir);
+        fs::copy_file(from, dir + "/" + name);
+        return dir + "/" + name;
+    }
+    std::unique_ptr<RunningProgram> Start(const std::string& program) {
+        auto child = std::make_unique<RunningProgram>(program, std::vector<std::string>{program, "60"});
+        EXPECT_TRUE(child->WaitUntilStarted(5000));
+        return child;
+    }
+
+    ScopedSystemRoot root_;
+    int counter_ = 0;
+};
+
+TEST_F(ProcessControlTest, FindsTheClientRegardlessOfLetterCase) {
+    auto client = Start(Program("OVCLIENT.EXE"));
+    EXPECT_EQ(static_cast<uint32_t>(client->pid()), FindProcessByName(L"ovClient.exe"));
+    EXPECT_EQ(0u, FindProcessByName(L"ovClient"));  // the whole file name must match
+    EXPECT_EQ(0u, FindProcessByName(L"QtWebEngineProcess.exe"));
+}
+
+TEST_F(ProcessControlTest, OfTwoProcessesOnlyTheFirstIsEnded) {
+    const std::string program = Program("ovClient.exe");
+    auto a = Start(program);
+    auto b = Start(Program("ovClient.exe"));
+    RunningProgram* first = a->pid() < b->pid() ? a.get() : b.get();
+    RunningProgram* second = first == a.get() ? b.get() : a.get();
+
+    const uint32_t found = FindProcessByName(L"ovclient.exe");
+    ASSERT_EQ(static_cast<uint32_t>(first->pid()), found);
+    EXPECT_NE(0, TerminateProcessById(found));
+    EXPECT_EQ(128 + 9, first->Wait(5000));
+    EXPECT_TRUE(first->KilledBySigkill());
+    EXPECT_TRUE(second->Running());
+    EXPECT_EQ(static_cast<uint32_t>(second->pid()), FindProcessByName(L"ovClient.exe"));
+}
+
+TEST_F(ProcessControlTest, ReplacedExecutableIsStillFoundByItsName) {
+    const std::string program = Program("QtWebEngineProcess.exe");
+    auto child = Start(program);
+    fs::remove(program);  // an upgrade replaced the file while the process runs
+    EXPECT_EQ(static_cast<uint32_t>(child->pid()), FindProcessByName(L"QtWebEngineProcess.exe"));
+}
+
+TEST_F(ProcessControlTest, EndedOrUnknownProcessesCannotBeTerminated) {
+    auto child = Start(Program("ovClient.exe"));
+    const uint32_t pid = static_cast<uint32_t>(child->pid());
+    child->Kill();
+    // Ended but not yet reaped: no longer listed, no longer to be ended.
+    for (int i = 0; i < 500 && FindProcessByName(L"ovClient.exe") != 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(0u, FindProcessByName(L"ovClient.exe"));
+    EXPECT_EQ(0, TerminateProcessById(pid));
+    child->Wait(5000);
+    EXPECT_EQ(0, TerminateProcessById(pid));
+    EXPECT_EQ(0, TerminateProcessById(0));
+}
+
+// The installer never finds (and so never ends) itself, even under the searched name: a
+// copy of this test program runs the check below as a child and answers by exit code.
+TEST(ProcessControlSelfTest, NeverFindsItsOwnProcess) {
+    if (const char* probe = std::getenv("ORVANE_SELF_PROBE")) {
+        const uint32_t other = static_cast<uint32_t>(std::atoi(probe));
+        std::exit(FindProcessByName(L"selfprobe.exe") == other ? 0 : 1);
+    }
+    ScopedSystemRoot root;
+    const std::string dir = root.path() + "/bin";
+    fs::create_directories(dir + "/other");
+    const std::string self = dir + "/selfprobe.exe";
+    fs::copy_file(fs::read_symlink("/proc/self/exe"), self);
+    fs::copy_file("/bin/sleep", dir + "/other/selfprobe.exe");
+    const std::vector<std::string> args = {self, "--gtest_filter=ProcessControlSelfTest.*"};
+
+    RunningProgram alone(self, args, {"ORVANE_SELF_PROBE=0"});
+    EXPECT_EQ(0, alone.Wait(30000));
+
+    RunningProgram other(dir + "/other/selfprobe.exe", {"selfprobe.exe", "60"});
+    ASSERT_TRUE(other.WaitUntilStarted(5000));
+    RunningProgram withOther(self, args, {"ORVANE_SELF_PROBE=" + std::to_string(other.pid())});
+    EXPECT_EQ(0, withOther.Wait(30000));
+}
+
+}  // namespace
