@@ -3,6 +3,7 @@
 // programs started detached).
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -20,6 +21,11 @@ public:
 private:
     int pid_ = -1;
 };
+
+// Runs a program to its end with one more environment variable; its exit code, -1 when
+// it could not run or did not exit normally.
+int RunProgram(const std::string& path, const std::vector<std::string>& args,
+               const std::string& extraEnvironment = {});
 
 // true while this process has any child, running or ended and not yet reaped.
 bool HasChildProcesses();

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <thread>
 
+extern char** environ;
+
 namespace testing_support {
 
 ChildProcess::ChildProcess(const std::function<int()>& body) {
@@ -41,6 +43,28 @@ int ChildProcess::Wait() {
     } while (got < 0 && errno == EINTR);
     pid_ = -1;
     return (got > 0 && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
+}
+
+int RunProgram(const std::string& path, const std::vector<std::string>& args,
+               const std::string& extraEnvironment) {
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    if (!extraEnvironment.empty()) envp.push_back(const_cast<char*>(extraEnvironment.c_str()));
+    envp.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execve(path.c_str(), argv.data(), envp.data());
+        ::_exit(127);
+    }
+    if (pid < 0) return -1;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 bool HasChildProcesses() {
