@@ -38,6 +38,8 @@ TEST(Resources, TypeIgnoresCaseAndMissingOnesGiveNothing) {
 TEST(Resources, LaterRegistrationReplacesAndUnregisterRemoves) {
     static const unsigned char kBytes[] = {'n', 'e', 'w'};
     static const platform::ResourceEntry kEntries[] = {{L"DATA", 105, kBytes, sizeof kBytes}};
+    const platform::ResourceHandle built = platform::FindModuleResource(L"DATA", 105);
+    ASSERT_NE(built, nullptr);
     ASSERT_TRUE(platform::RegisterModuleResources(kEntries, 1));
     const auto res = platform::FindModuleResource(L"DATA", 105);
     EXPECT_EQ(Bytes(res), "new");
@@ -47,6 +49,8 @@ TEST(Resources, LaterRegistrationReplacesAndUnregisterRemoves) {
     platform::UnregisterModuleResource(L"Data", 105);
     EXPECT_EQ(platform::FindModuleResource(L"DATA", 105), nullptr);
     EXPECT_NE(platform::FindModuleResource(L"DATA", 104), nullptr);
+    platform::RegisterModuleResources(built, 1);  // as built, for whatever runs next
+    EXPECT_EQ(platform::FindModuleResource(L"DATA", 105), built);
 }
 
 }  // namespace

@@ -73,6 +73,8 @@ TEST_F(StagingTest, ReadOnlyFileIsNotReplaced) {
 TEST_F(StagingTest, EmptyOrMissingResourcesFail) {
     static const unsigned char kNothing[] = {0};
     static const platform::ResourceEntry kEmpty[] = {{L"DATA", 152, kNothing, 0}};
+    const platform::ResourceHandle channel = platform::FindModuleResource(L"DATA", 152);
+    const platform::ResourceHandle bundle = platform::FindModuleResource(L"DATA", 104);
     platform::RegisterModuleResources(kEmpty, 1);
     EXPECT_FALSE(StageResourceToTemp(L"NetLink.dat", platform::FindModuleResource(L"DATA", 152)));
     EXPECT_FALSE(StageResourceToTemp(L"NetLink.dat", nullptr));
@@ -81,6 +83,8 @@ TEST_F(StagingTest, EmptyOrMissingResourcesFail) {
     platform::UnregisterModuleResource(L"DATA", 104);
     EXPECT_FALSE(StageCaBundle());
     EXPECT_FALSE(fs::exists(TempFile(L"cacert.pem")));
+    platform::RegisterModuleResources(channel, 1);  // as built, for whatever runs next
+    platform::RegisterModuleResources(bundle, 1);
 }
 
 TEST_F(StagingTest, WritesIntoAnyDirectoryByTheSameRule) {
