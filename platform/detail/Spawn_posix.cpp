@@ -26,6 +26,11 @@ namespace {
 [[noreturn]] void RunGrandchild(const char* program, char* const* argv, const char* dir,
                                 int pipeFd) {
     ::setsid();
+    if (pipeFd <= 2) {
+        // The standard streams are about to be replaced; keep the report pipe clear of them.
+        const int moved = ::fcntl(pipeFd, F_DUPFD_CLOEXEC, 3);
+        if (moved >= 0) pipeFd = moved;
+    }
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
