@@ -71,6 +71,11 @@ bool ThreadQueue::TryPop(QueuedMessage* message) {
     return true;
 }
 
+size_t ThreadQueue::PendingCount() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return items_.size();
+}
+
 void ThreadQueue::WaitForMessage(std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(mutex_);
     cv_.wait_for(lock, timeout, [this] { return !items_.empty() || woken_ || shutDown_; });

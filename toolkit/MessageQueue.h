@@ -53,6 +53,7 @@ public:
     // false once the owning thread has ended (the caller keeps what the message carries).
     bool Push(QueuedMessage message);
     bool TryPop(QueuedMessage* message);
+    size_t PendingCount();
     // Blocks until a message is there, Wake is called or the timeout passes.
     void WaitForMessage(std::chrono::milliseconds timeout = std::chrono::milliseconds(1000));
     void Wake();

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <type_traits>
 
 #include "toolkit/Backend.h"
 #include "toolkit/Controls.h"
@@ -73,6 +74,7 @@ public:
     // Posts WM_RUN_TASK; the task is freed here when it cannot be posted (closing, gone).
     bool PostTask(const char* name, std::unique_ptr<WindowTask> task);
     template <typename F>
+        requires std::is_invocable_r_v<bool, F&, WindowImplBase&>
     bool PostTask(const char* name, F&& f) {
         return PostTask(name, MakeWindowTask(std::forward<F>(f)));
     }

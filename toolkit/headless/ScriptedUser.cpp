@@ -151,7 +151,9 @@ std::vector<ShellOpenRecord> ScriptedUser::ShellOpens() {
         if (line.empty()) continue;
         std::vector<std::string> parts = SplitTabs(line);
         parts.resize(3);
-        records.push_back(ShellOpenRecord{pugi::as_wide(parts[0]), pugi::as_wide(parts[1]), pugi::as_wide(parts[2])});
+        int show = 0;
+        ParseInt(pugi::as_wide(parts[2]), &show);
+        records.push_back(ShellOpenRecord{pugi::as_wide(parts[0]), pugi::as_wide(parts[1]), show});
     }
     return records;
 }

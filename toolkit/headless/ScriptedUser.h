@@ -37,7 +37,7 @@ struct ControlState {
 struct ShellOpenRecord {
     std::wstring target;
     std::wstring parameters;
-    std::wstring show;
+    int show = 0;  // the show state's number (1 normal, 5 show)
 };
 
 class ScriptedUser {
