@@ -54,7 +54,8 @@ constexpr uintptr_t kSysCommandClose = 0xF060;
 constexpr uint32_t kKeyEnter = 0x0D;
 constexpr uint32_t kKeyEscape = 0x1B;
 
-// Answers of kMsgNcHitTest.
+// Answers of kMsgNcHitTest, whose lParam is a point of the client area (a native backend
+// turns its screen point into one).
 constexpr intptr_t kHitNowhere = 0;
 constexpr intptr_t kHitClient = 1;
 constexpr intptr_t kHitCaption = 2;

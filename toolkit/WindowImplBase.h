@@ -34,6 +34,8 @@ enum class SkinSourceKind : int {
 class WindowImplBase {
 public:
     WindowImplBase();
+    // Destroys a window that is still alive; the derived class is gone by then, so its
+    // OnWindowDestroyed does not run: let RunModal end first (or close the window).
     virtual ~WindowImplBase();
     WindowImplBase(const WindowImplBase&) = delete;
     WindowImplBase& operator=(const WindowImplBase&) = delete;

@@ -398,3 +398,22 @@ TEST_F(ToolkitWindowTest, ControlChangesReachTheBackendAsRedraws) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ToolkitWindowTest, WindowsOnTwoThreadsRunTheirOwnLoops) {
+    // As the completion window runs on the job's thread while the progress window keeps
+    // the main thread's loop.
+    auto first = Start();
+    ModalRun second(std::make_unique<TestWindow>());
+    ASSERT_NE(second.handle(), 0u);
+    EXPECT_NE(first->window().GetThreadId(), second.window().GetThreadId());
+    second.window().Close(8);
+    EXPECT_EQ(second.Join(), 8);
+    EXPECT_TRUE(first->window().IsWindow());
+    EXPECT_EQ(first->window().SendMessage(toolkit_test::kEchoMessage, 0, 1), 2) << "the first loop still runs";
+    first->window().Close(1);
+    EXPECT_EQ(first->Join(), 1);
+}
+
+}  // namespace
