@@ -1,6 +1,7 @@
 #pragma once
 // The process-wide day log: lines "[hh:mm:ss.mmm]|[tid]|[Level]|message" to standard output
 // and to <directory><filePrefix>YYYYMMDD.log, stored in code page 936 with CR LF line ends.
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
