@@ -5,9 +5,9 @@
 #include <cwchar>
 #include <ctime>
 
+#include "platform/AppendStream.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
-#include "platform/Paths.h"
 #include "support/TextUtil.h"
 
 namespace {
@@ -145,8 +145,7 @@ void CLog::WriteToFile(const wchar_t* line, const platform::LocalTime& t) {
             file_ = nullptr;
         }
         PurgeOldFiles(daysKept);
-        const std::string path = platform::ToNativePath(BuildFilePath(nextFileName));
-        if (!path.empty()) file_ = std::fopen(path.c_str(), "ab");
+        file_ = platform::OpenAppendStream(BuildFilePath(nextFileName));
         currentFileName_ = nextFileName;  // a failed open waits for the next date
     }
     if (file_ == nullptr) return;

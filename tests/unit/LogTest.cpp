@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "support/TestRoot.h"
 #include "support/TextUtil.h"
 
@@ -240,11 +242,26 @@ TEST_F(LogTest, FirstLineAppendsToTheDayFileAndPurgesOnlyOnce) {
     EXPECT_EQ(DayText("20260315"), "earlier run\r\n[Info]|first\r\n[Info]|second\r\n");
 }
 
-// Whether this process still holds a descriptor on the file.
-bool HeldOpen(const std::string& path) {
+// The descriptor number this process holds on the file, or "" when it holds none.
+std::string DescriptorOf(const std::string& path) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator("/proc/self/fd", ec)) {
-        if (fs::read_symlink(entry.path(), ec) == fs::path(path)) return true;
+        if (fs::read_symlink(entry.path(), ec) == fs::path(path)) {
+            return entry.path().filename().string();
+        }
+    }
+    return "";
+}
+
+bool HeldOpen(const std::string& path) { return !DescriptorOf(path).empty(); }
+
+// Whether the descriptor is closed when the process starts another program.
+bool CloseOnExec(const std::string& descriptor) {
+    std::istringstream info(ReadFileBytes("/proc/self/fdinfo/" + descriptor));
+    std::string key;
+    std::string value;
+    while (info >> key >> value) {
+        if (key == "flags:") return (std::stoul(value, nullptr, 8) & 02000000) != 0;
     }
     return false;
 }
@@ -306,6 +323,40 @@ TEST_F(LogTest, PurgeDeletesBackFromTheFirstDayNotKeptUntilADayIsMissing) {
         EXPECT_EQ(ReadFileBytes(file(today)).substr(0, today.size() + 2) == today + "\r\n",
                   std::find(c.present.begin(), c.present.end(), today) != c.present.end());
     }
+}
+
+TEST_F(LogTest, PurgeStopsAtADayFileThatCannotBeDeleted) {
+    log_.outputTargets = 2;
+    WriteFileBytes(DayFile("20260307"), "x");
+    WriteFileBytes(DayFile("20260306"), "x");
+    ASSERT_TRUE(platform::SetAttributes(L"C:\\logs\\Installer20260307.log", platform::kAttrReadOnly));
+    Log(LogLevel::Info, L"opens the day");
+    EXPECT_TRUE(fs::exists(DayFile("20260307")));
+    EXPECT_TRUE(fs::exists(DayFile("20260306")));
+    EXPECT_FALSE(DayText("20260315").empty());
+}
+
+TEST_F(LogTest, OpenDayFileIsSharedNotDeletableAndNotInherited) {
+    log_.outputTargets = 2;
+    Log(LogLevel::Info, L"holds the file");
+    const std::string descriptor = DescriptorOf(DayFile("20260315"));
+    ASSERT_FALSE(descriptor.empty());
+    EXPECT_TRUE(CloseOnExec(descriptor));
+    // Readers may open it while it is written, but nobody deletes it from under the log.
+    EXPECT_TRUE(platform::File::Open(L"C:\\logs\\Installer20260315.log", platform::FileAccess::Read,
+                                     platform::FileShare::ReadWrite, platform::FileCreate::OpenExisting)
+                    .IsOpen());
+    EXPECT_FALSE(platform::DeleteFileAt(L"C:\\logs\\Installer20260315.log"));
+    log_.ResetFileForTesting();
+    EXPECT_TRUE(platform::DeleteFileAt(L"C:\\logs\\Installer20260315.log"));
+}
+
+TEST_F(LogTest, ReadOnlyDayFileStaysUntouchedAndLinesReachStandardOutput) {
+    log_.prefixParts = 0;
+    WriteFileBytes(DayFile("20260315"), "kept\r\n");
+    ASSERT_TRUE(platform::SetAttributes(L"C:\\logs\\Installer20260315.log", platform::kAttrReadOnly));
+    EXPECT_EQ(CapturedLine(LogLevel::Info, L"line"), "[Info]|line\n");
+    EXPECT_EQ(DayText("20260315"), "kept\r\n");
 }
 
 TEST_F(LogTest, PurgeWalksCalendarDaysAcrossADaylightSavingChange) {

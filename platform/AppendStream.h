@@ -1,0 +1,14 @@
+#pragma once
+// A text stream that appends to a file, opened the way the C runtime's fopen(path, "a")
+// opens one on Windows: created when missing, shared for reading and writing, not
+// inherited by started programs, and not deletable while it is open. A read-only file,
+// a directory or a file held without sharing is refused (nullptr). The caller closes
+// the stream with fclose.
+#include <cstdio>
+#include <string>
+
+namespace platform {
+
+std::FILE* OpenAppendStream(const std::wstring& path);
+
+}  // namespace platform
