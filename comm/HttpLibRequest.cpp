@@ -1,0 +1,60 @@
+#include "comm/HttpLibRequest.h"
+
+#include "platform/Paths.h"
+#include "support/FileUtil.h"
+#include "support/Log.h"
+#include "support/TextUtil.h"
+
+namespace {
+
+constexpr int kHttpsPort = 443;
+constexpr int kHttpPort = 80;
+constexpr time_t kTimeoutSeconds = 5;
+constexpr char kContentType[] = "application/json";
+constexpr char kCaBundleName[] = "cacert.pem";
+
+void Post(httplib::ClientImpl& client, const std::string& path, const httplib::Headers& headers,
+          const std::string& body, std::string& response) {
+    client.set_connection_timeout(kTimeoutSeconds);
+    client.set_read_timeout(kTimeoutSeconds);
+    httplib::Result result = client.Post(path, headers, body, kContentType);
+    if (result) response = result->body;
+}
+
+}  // namespace
+
+std::string FindCaBundle() {
+    const std::string inTemp = JoinPathA(WideToChs(platform::GetTempDirectory()), kCaBundleName);
+    if (IsFileA(inTemp)) return inTemp;
+    const std::string besideExe = JoinPathA(GetModuleDirectoryA(), kCaBundleName);
+    if (IsFileA(besideExe)) return besideExe;
+    return {};
+}
+
+void httplib_request(const std::string& host, const std::string& path, const httplib::Headers& headers,
+                     const std::string& body, std::string& response, bool useHttps) {
+    if (!useHttps) {
+        httplib::ClientImpl client(host, kHttpPort);
+        Post(client, path, headers, body, response);
+        return;
+    }
+    httplib::SSLClient client(host, kHttpsPort);
+    const std::string bundle = FindCaBundle();
+    if (!bundle.empty()) {
+        client.set_ca_cert_path(platform::ToNativePath(ChsToWide(bundle)));
+        client.enable_server_certificate_verification(true);
+    } else {
+        WriteLog(LogLevel::Error, L"HttpLibRequest", __LINE__, L"httplib_request", L"can not find cacert file");
+        client.enable_server_certificate_verification(false);
+    }
+    Post(client, path, headers, body, response);
+}
+
+void httplib_request_muti(const std::string& host, const std::string& path, const httplib::Headers& headers,
+                          const std::string& body, std::string& response) {
+    httplib_request(host, path, headers, body, response, true);
+    if (response.empty()) {
+        WriteLog(LogLevel::Info, L"HttpLibRequest", __LINE__, L"httplib_request_muti", L"https turn to http");
+        httplib_request(host, path, headers, body, response, false);
+    }
+}
