@@ -61,7 +61,8 @@ TEST_F(Profile, CutToOneLessThanTheBuffer) {
 TEST_F(Profile, EncodingsByByteOrderMark) {
     EXPECT_EQ(Read(Write("[Public]\r\nchannel=\xB1\xED\r\n"), L"Public", L"channel"), L"表");
     EXPECT_EQ(Read(Write("\xEF\xBB\xBF[Public]\nchannel=\xE8\xA1\xA8\n"), L"Public", L"channel"), L"表");
-    const std::string utf16("\xFF\xFE[\0P\0u\0b\0l\0i\0c\0]\0\n\0k\0=\0\x68\x88\n\0", 30);
+    const char utf16Bytes[] = "\xFF\xFE[\0P\0u\0b\0l\0i\0c\0]\0\n\0k\0=\0\x68\x88\n\0";
+    const std::string utf16(utf16Bytes, sizeof utf16Bytes - 1);
     EXPECT_EQ(Read(Write(utf16), L"Public", L"k"), L"表");
     // A line that is no code page 936 text is lost alone.
     EXPECT_EQ(Read(Write("[Public]\r\nbad=\xFF\xFF\r\nchannel=A1\r\n"), L"Public", L"channel"), L"A1");
