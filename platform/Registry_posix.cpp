@@ -1,0 +1,236 @@
+#include "platform/Registry.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/detail/RegFile.h"
+#include "platform/detail/Utf8.h"
+
+namespace platform {
+namespace {
+
+using detail::RegHive;
+
+constexpr int32_t kRegistryKeyDeleted = 1018;
+constexpr int32_t kRegistryWrongType = 1630;
+constexpr int32_t kRegistryKeyExistsUnchanged = -1;  // internal: nothing to save
+
+std::mutex g_registryLock;  // threads of this process; the lock file covers the others
+
+std::string RegistryDir() { return SystemRoot() + "/registry"; }
+
+std::string HiveFile(RegistryRoot root) {
+    return RegistryDir() + (root == RegistryRoot::CurrentUser ? "/HKCU.reg" : "/HKLM.reg");
+}
+
+const wchar_t* HiveName(RegistryRoot root) {
+    return root == RegistryRoot::CurrentUser ? L"HKEY_CURRENT_USER" : L"HKEY_LOCAL_MACHINE";
+}
+
+// Holds the process mutex and the lock file (shared for reads, exclusive for changes).
+class StoreLock {
+public:
+    explicit StoreLock(bool exclusive) : guard_(g_registryLock) {
+        ::mkdir(SystemRoot().c_str(), 0755);
+        ::mkdir(RegistryDir().c_str(), 0755);
+        fd_ = ::open((RegistryDir() + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) return;
+        int r;
+        do {
+            r = ::flock(fd_, exclusive ? LOCK_EX : LOCK_SH);
+        } while (r != 0 && errno == EINTR);
+        locked_ = r == 0;
+    }
+    ~StoreLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool Locked() const { return locked_; }
+
+private:
+    std::lock_guard<std::mutex> guard_;
+    int fd_ = -1;
+    bool locked_ = false;
+};
+
+// A missing file is an empty hive; a file that exists but cannot be read is an error.
+bool LoadHive(RegistryRoot root, RegHive* hive) {
+    const std::string path = HiveFile(root);
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return errno == ENOENT;
+    std::string bytes;
+    char buffer[16384];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+    const bool ok = std::ferror(f) == 0;
+    std::fclose(f);
+    if (!ok) return false;
+    hive->Parse(detail::FromUtf8(bytes), HiveName(root));
+    return true;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        done += static_cast<size_t>(w);
+    }
+    return true;
+}
+
+// The new text goes to a temporary file that replaces the hive in one rename.
+bool SaveHive(RegistryRoot root, const RegHive& hive) {
+    const std::string path = HiveFile(root);
+    const std::string temp = path + ".tmp." + std::to_string(::getpid()) + "." +
+                             std::to_string(CurrentThreadId());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool written = WriteAll(fd, detail::ToUtf8(hive.Serialize(HiveName(root)))) &&
+                         ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Loads the hive under an exclusive lock, lets `change` edit it and saves it when the
+// change reports success.
+template <typename Change>
+int32_t ModifyHive(RegistryRoot root, Change change) {
+    StoreLock lock(true);
+    RegHive hive;
+    if (!lock.Locked() || !LoadHive(root, &hive)) return kRegistryAccessDenied;
+    const int32_t result = change(hive);
+    if (result != kRegistrySuccess) return result;
+    return SaveHive(root, hive) ? kRegistrySuccess : kRegistryAccessDenied;
+}
+
+int32_t ReadHive(RegistryRoot root, RegHive* hive) {
+    StoreLock lock(false);
+    if (!lock.Locked() || !LoadHive(root, hive)) return kRegistryAccessDenied;
+    return kRegistrySuccess;
+}
+
+uint32_t Utf16Bytes(const std::wstring& text) {
+    uint32_t units = 0;
+    for (wchar_t c : text) units += static_cast<uint32_t>(c) > 0xFFFF ? 2 : 1;
+    return units * 2;
+}
+
+}  // namespace
+
+RegistryKey::RegistryKey(RegistryKey&& other) noexcept
+    : root_(other.root_), path_(std::move(other.path_)), open_(other.open_) {
+    other.open_ = false;
+}
+
+RegistryKey& RegistryKey::operator=(RegistryKey&& other) noexcept {
+    root_ = other.root_;
+    path_ = std::move(other.path_);
+    open_ = other.open_;
+    other.open_ = false;
+    return *this;
+}
+
+int32_t RegistryKey::Create(RegistryRoot root, const std::wstring& subKey) {
+    Close();
+    const std::wstring path = RegHive::NormalizeKey(subKey);
+    if (path.empty()) return kRegistryNotFound;
+    const int32_t result = ModifyHive(root, [&](RegHive& hive) {
+        if (hive.FindKey(path) != nullptr) return kRegistryKeyExistsUnchanged;
+        hive.CreateKey(path);
+        return kRegistrySuccess;
+    });
+    if (result != kRegistrySuccess && result != kRegistryKeyExistsUnchanged) return result;
+    root_ = root;
+    path_ = path;
+    open_ = true;
+    return kRegistrySuccess;
+}
+
+int32_t RegistryKey::Open(RegistryRoot root, const std::wstring& subKey) {
+    Close();
+    const std::wstring path = RegHive::NormalizeKey(subKey);
+    RegHive hive;
+    if (const int32_t r = ReadHive(root, &hive); r != kRegistrySuccess) return r;
+    if (path.empty() || hive.FindKey(path) == nullptr) return kRegistryNotFound;
+    root_ = root;
+    path_ = path;
+    open_ = true;
+    return kRegistrySuccess;
+}
+
+int32_t RegistryKey::SetString(const std::wstring& name, const std::wstring& value) {
+    if (!open_) return kRegistryBadKey;
+    return ModifyHive(root_, [&](RegHive& hive) {
+        detail::RegKeyData* key = hive.FindKey(path_);
+        if (key == nullptr) return kRegistryKeyDeleted;
+        key->SetString(name, value);
+        return kRegistrySuccess;
+    });
+}
+
+int32_t RegistryKey::QueryString(const std::wstring& name, std::wstring* value) const {
+    if (!open_) return kRegistryBadKey;
+    RegHive hive;
+    if (const int32_t r = ReadHive(root_, &hive); r != kRegistrySuccess) return r;
+    const detail::RegKeyData* key = hive.FindKey(path_);
+    if (key == nullptr) return kRegistryKeyDeleted;
+    switch (key->GetString(name, value)) {
+        case detail::RegLookup::Found: return kRegistrySuccess;
+        case detail::RegLookup::Missing: return kRegistryNotFound;
+        case detail::RegLookup::NotAString: return kRegistryWrongType;
+    }
+    return kRegistryNotFound;
+}
+
+int32_t RegistryKey::QueryString(const std::wstring& name, wchar_t* buffer,
+                                 uint32_t* byteSize) const {
+    std::wstring value;
+    if (const int32_t r = QueryString(name, &value); r != kRegistrySuccess) return r;
+    const uint32_t needed = Utf16Bytes(value);
+    if (buffer == nullptr) {
+        *byteSize = needed;
+        return kRegistrySuccess;
+    }
+    if (needed > *byteSize) {
+        *byteSize = needed;
+        return kRegistryMoreData;
+    }
+    value.copy(buffer, value.size());
+    if (needed + 2 <= *byteSize) buffer[value.size()] = L'\0';
+    *byteSize = needed;
+    return kRegistrySuccess;
+}
+
+int32_t RegistryKey::DeleteValue(const std::wstring& name) {
+    if (!open_) return kRegistryBadKey;
+    return ModifyHive(root_, [&](RegHive& hive) {
+        detail::RegKeyData* key = hive.FindKey(path_);
+        if (key == nullptr) return kRegistryKeyDeleted;
+        return key->DeleteValue(name) ? kRegistrySuccess : kRegistryNotFound;
+    });
+}
+
+int32_t DeleteRegistryTree(RegistryRoot root, const std::wstring& subKey) {
+    const std::wstring path = RegHive::NormalizeKey(subKey);
+    if (path.empty()) return kRegistryAccessDenied;  // a whole root is never deleted
+    return ModifyHive(root, [&](RegHive& hive) {
+        return hive.DeleteTree(path) ? kRegistrySuccess : kRegistryNotFound;
+    });
+}
+
+}  // namespace platform
