@@ -1,0 +1,28 @@
+#pragma once
+// Making the installation known: the configuration files in the install directory, the
+// shortcuts, the vendor key that later installer runs read, and the uninstall entry.
+// All of them work on installDir and clientExe of the installer context.
+#include <string>
+
+#include "platform/Resources.h"
+
+// The registry places the installation is recorded in.
+inline constexpr wchar_t kVendorKey[] = L"Software\\Orvane\\RurerAZ";
+inline constexpr wchar_t kUninstallKey[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{4B8F2E61-D07A-4C95-A3E2-61F9B0C8D574}";
+
+// Vendor key (installDir, Start, Version) under HKEY_CURRENT_USER, then the uninstall entry
+// under HKEY_LOCAL_MACHINE. false when a value write failed (later values are then not
+// written); true also when the uninstall key cannot be created (no rights), with no entry.
+bool RegisterInstallation();
+
+// The two shortcuts (start menu Programs folder and desktop) to installDir + clientExe,
+// named after the "InstallerShortcut" setting of the staged dat.ini (".lnk" appended), or
+// "Orvane云电脑.lnk". shortcutName receives the setting as read (empty when unset).
+// Failures leave the shortcuts out without a word.
+void CreateShortcuts(std::wstring& shortcutName);
+
+// "dat.ini" in the install directory from the resource (DATA 105) the caller found.
+bool CopyDatIniToInstallDir(platform::ResourceHandle resource);
+// "NetLink.dat" in the install directory from the resource DATA 152.
+bool CopyNetLinkToInstallDir();
