@@ -1,0 +1,106 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "app/UIHelp.h"
+#include "comm/HttpInstallInfo.h"
+#include "install/Extract7z.h"
+#include "install/ProcessControl.h"
+#include "install/Registration.h"
+#include "platform/Paths.h"
+#include "platform/Registry.h"
+#include "platform/Resources.h"
+#include "platform/Shell.h"
+#include "support/RunningProgram.h"
+#include "support/FileUtil.h"
+#include "support/TestRoot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFileBytes;
+using testing_support::ScopedSystemRoot;
+using ::testing::HasSubstr;
+
+constexpr wchar_t kInstallDir[] = L"C:\\Program Files\\ZeruvoRedur\\";
+
+template <typename Condition>
+bool WaitFor(Condition condition) {
+    for (int i = 0; i < 1000; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// The demo package goes through the installation steps of this engine: unpacked, its
+// client started, found and ended, the installation registered, and its uninstaller
+// removing all of it again.
+TEST(DemoPackageTest, InstallRunEndAndUninstall) {
+    ScopedSystemRoot root;
+    CUIHelp::ResetForTesting();
+    CUIHelp::GetInstance()->installDir = kInstallDir;
+    HttpInstallInfo::Instance()->package.version = L"1.0.0.0";
+    fs::create_directories(root.Native(kInstallDir));
+    const std::wstring package = platform::FromNativePath(ORVANE_BINARY_DIR "/demo/cloud_pc.7z");
+    ASSERT_TRUE(IsFile(package));
+
+    ::testing::internal::CaptureStdout();
+    const int extracted = Extract7zArchive(package.c_str(), kInstallDir, nullptr);
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(0, extracted) << output;
+    const std::wstring client = std::wstring(kInstallDir) + L"ovClient.exe";
+    const std::wstring uninstaller = std::wstring(kInstallDir) + L"Uninstaller.exe";
+    ASSERT_TRUE(IsFile(client));
+    ASSERT_TRUE(IsFile(uninstaller));
+
+    // The client starts from the install directory and records it.
+    ASSERT_TRUE(platform::ShellOpen(client, L"", L"", platform::ShowState::Show));
+    const std::string record = root.Native(std::wstring(kInstallDir) + L"ovClient.started");
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(record) && !ReadFileBytes(record).empty(); }));
+    EXPECT_THAT(ReadFileBytes(record), HasSubstr("started pid="));
+    uint32_t pid = 0;
+    ASSERT_TRUE(WaitFor([&] { return (pid = FindProcessByName(L"ovClient.exe")) != 0; }));
+    EXPECT_THAT(ReadFileBytes(record), HasSubstr("pid=" + std::to_string(pid) + " "));
+    EXPECT_NE(0, TerminateProcessById(pid));
+    EXPECT_TRUE(WaitFor([] { return FindProcessByName(L"ovClient.exe") == 0; }));
+
+    ASSERT_TRUE(CopyDatIniToInstallDir(platform::FindModuleResource(L"DATA", 105)));
+    std::wstring shortcutName;
+    CreateShortcuts(shortcutName);
+    ASSERT_TRUE(RegisterInstallation());
+    const std::wstring desktopLink = platform::GetSpecialFolder(platform::SpecialFolder::Desktop) + L"\\Orvane云电脑.lnk";
+    ASSERT_TRUE(IsFile(desktopLink));
+
+    // The hand-off: the uninstaller started as the installer starts it.
+    ASSERT_TRUE(platform::ShellOpen(uninstaller, L"callbyinstall", L"", platform::ShowState::Hide));
+    const std::string log = root.Native(platform::GetTempDirectory() + L"Uninstaller.log");
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(log) && !ReadFileBytes(log).empty(); }));
+    EXPECT_FALSE(fs::exists(root.Native(kInstallDir)));
+    EXPECT_FALSE(IsFile(desktopLink));
+    EXPECT_FALSE(IsFile(platform::GetSpecialFolder(platform::SpecialFolder::Programs) + L"\\Orvane云电脑.lnk"));
+    platform::RegistryKey key;
+    EXPECT_EQ(platform::kRegistryNotFound, key.Open(platform::RegistryRoot::CurrentUser, kVendorKey));
+    EXPECT_EQ(platform::kRegistryNotFound, key.Open(platform::RegistryRoot::LocalMachine, kUninstallKey));
+    const std::string steps = ReadFileBytes(log);
+    EXPECT_THAT(steps, HasSubstr("remove key HKEY_CURRENT_USER\\Software\\Orvane\\RurerAZ: done"));
+    EXPECT_THAT(steps, HasSubstr("remove files in C:\\Program Files\\ZeruvoRedur: done"));
+    EXPECT_THAT(steps, ::testing::Not(HasSubstr("failed")));
+}
+
+TEST(DemoPackageTest, UninstallerWithoutTheHandOffArgumentDoesNothing) {
+    ScopedSystemRoot root;
+    const std::string program = ORVANE_BINARY_DIR "/demo/package/Uninstaller.exe";
+    const std::string copy = root.path() + "/drives/c/Client/Uninstaller.exe";
+    fs::create_directories(fs::path(copy).parent_path());
+    fs::copy_file(program, copy);
+    testing_support::RunningProgram uninstaller(copy, {copy, "uninstall"});
+    EXPECT_EQ(2, uninstaller.Wait(10000));
+    EXPECT_TRUE(fs::exists(copy));
+}
+
+}  // namespace
