@@ -1,0 +1,23 @@
+#pragma once
+// The uninstall hand-off: the running client and its browser component are ended, then the
+// client's own uninstaller takes over (started hidden with "callbyinstall"; not awaited).
+#include <string>
+
+enum class HandOffResult {
+    Started,             // the uninstaller was started (or at least handed to the shell)
+    CloseClientFailed,   // a running client could not be ended
+    CloseBrowserFailed,  // a running browser component could not be ended
+    UninstallerMissing,  // neither <installDir>\Uninstaller.exe nor .\Uninstaller.exe exists
+};
+
+inline constexpr wchar_t kBrowserComponentExe[] = L"QtWebEngineProcess.exe";
+inline constexpr wchar_t kUninstallerExe[] = L"Uninstaller.exe";
+inline constexpr wchar_t kUninstallerArgument[] = L"callbyinstall";
+
+// Reads installDir and clientExe of the installer context.
+HandOffResult RunUninstallHandOff();
+
+// What the user is told when the hand-off did not start the uninstaller; both empty for
+// Started.
+const wchar_t* HandOffErrorText(HandOffResult result);
+const wchar_t* HandOffErrorCaption(HandOffResult result);
