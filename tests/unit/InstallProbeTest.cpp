@@ -1,0 +1,188 @@
+// The install-type decision over real registry hive files of the test's own system root.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/UIHelp.h"
+#include "check/InstallProbe.h"
+#include "platform/Registry.h"
+#include "support/CaseName.h"
+#include "support/LogCapture.h"
+#include "support/TestRoot.h"
+#include "support/TextUtil.h"
+
+namespace {
+
+using platform::RegistryKey;
+using platform::RegistryRoot;
+
+// What an earlier installation left; nullptr: the value is missing.
+struct Installed {
+    const wchar_t* installDir;
+    const wchar_t* start;
+    const wchar_t* version;
+    bool clientFile;  // the client executable exists at installDir + start
+};
+
+constexpr Installed kNothing{nullptr, nullptr, nullptr, false};
+constexpr Installed kComplete{L"C:\\Apps\\Orvane\\", L"ovClient.exe", L"2.0.0.1", true};
+constexpr Installed kNoSeparator{L"C:\\Apps\\Orvane", L"ovClient.exe", L"2.0.0.1", true};
+constexpr Installed kClientDeleted{L"C:\\Apps\\Orvane\\", L"ovClient.exe", L"2.0.0.1", false};
+constexpr Installed kNoStart{L"C:\\Apps\\Orvane\\", nullptr, L"2.0.0.1", true};
+constexpr Installed kNoVersion{L"C:\\Apps\\Orvane\\", L"ovClient.exe", nullptr, true};
+constexpr Installed kOnlyVersion{nullptr, L"ovClient.exe", L"2.0.0.1", true};
+
+struct DecisionCase {
+    const char* name;
+    bool answered;
+    int64_t size;
+    const wchar_t* serviceVersion;
+    Installed installed;
+    const char* commandLine;
+    _CHECKTYPE expected;
+    const char* commandLineAfter;  // the command line once the probe lower-cased it
+};
+
+const DecisionCase kDecisions[] = {
+    {"RequestFailed", false, 100, L"2.0.0.1", kComplete, "", CHECK_NET_ERROR, ""},
+    {"RequestFailedWithRepair", false, 100, L"2.0.0.1", kComplete, "REPAIR", CHECK_NET_ERROR, "REPAIR"},
+    {"SizeZeroOnACompleteInstallation", true, 0, L"2.0.0.1", kComplete, "", CHECK_ENV_ERROR, ""},
+    {"NoKey", true, 100, L"2.0.0.1", kNothing, "", CHECK_INSTALL, ""},
+    {"NoKeyWithUninstall", true, 100, L"2.0.0.1", kNothing, "uninstall", CHECK_INSTALL, "uninstall"},
+    {"NoKeyWithRepair", true, 100, L"2.0.0.1", kNothing, "REPAIR", CHECK_INSTALL, "REPAIR"},
+    {"NoInstallDir", true, 100, L"2.0.0.1", kOnlyVersion, "", CHECK_INSTALL, ""},
+    {"NoStart", true, 100, L"2.0.0.1", kNoStart, "", CHECK_INSTALL, ""},
+    {"NoVersion", true, 100, L"2.0.0.1", kNoVersion, "repair", CHECK_INSTALL, "repair"},
+    {"Repair", true, 100, L"2.0.0.1", kComplete, "repair", CHECK_REPAIR, "repair"},
+    {"RepairInCapitals", true, 100, L"2.0.0.1", kComplete, "REPAIR", CHECK_REPAIR, "repair"},
+    {"UninstallMixedCase", true, 100, L"2.0.0.1", kComplete, "Uninstall", CHECK_UNINSTALL, "uninstall"},
+    {"RepairEvenWhenVersionsDiffer", true, 100, L"3.0.0.0", kComplete, "repair", CHECK_REPAIR, "repair"},
+    {"QuotedRepairHasNoEffect", true, 100, L"2.0.0.1", kComplete, "\"repair\"", CHECK_START, "\"repair\""},
+    {"TrailingBlankHasNoEffect", true, 100, L"2.0.0.1", kComplete, "repair ", CHECK_START, "repair "},
+    {"MoreWordsHaveNoEffect", true, 100, L"3.0.0.0", kComplete, "Uninstall NOW", CHECK_UPGRADE, "uninstall now"},
+    {"OnlyAsciiCapitalsChange", true, 100, L"2.0.0.1", kComplete, "A\xC4\xE3Z\xB0\xA1", CHECK_START,
+     "a\xC4\xE3z\xB0\xA1"},
+    {"EqualVersionsClientPresent", true, 100, L"2.0.0.1", kComplete, "", CHECK_START, ""},
+    {"EqualVersionsDirWithoutSeparator", true, 100, L"2.0.0.1", kNoSeparator, "", CHECK_START, ""},
+    {"EqualVersionsClientDeleted", true, 100, L"2.0.0.1", kClientDeleted, "", CHECK_INSTALL, ""},
+    {"ShorterInstalledVersion", true, 100, L"2.0.0.10", kComplete, "", CHECK_UPGRADE, ""},
+    {"HigherInstalledVersion", true, 100, L"2.0.0.0", kComplete, "", CHECK_UPGRADE, ""},
+    {"VersionLetterCase", true, 100, L"V2.0.0.1", {L"C:\\A\\", L"c.exe", L"v2.0.0.1", true}, "", CHECK_UPGRADE, ""},
+    {"VersionTrailingBlank", true, 100, L"2.0.0.1", {L"C:\\A\\", L"c.exe", L"2.0.0.1 ", true}, "", CHECK_UPGRADE, ""},
+    {"OlderLookingButLongerService", true, 100, L"2.0.0.9", {L"C:\\A\\", L"c.exe", L"2.0.1", true}, "", CHECK_UPGRADE, ""},
+    {"NegativeSizeIsNotZero", true, -1, L"2.0.0.1", kComplete, "", CHECK_START, ""},
+};
+
+class ProbeFixture : public ::testing::Test {
+protected:
+    void SetUp() override { CUIHelp::ResetForTesting(); }
+
+    void Install(const Installed& in) {
+        if (!in.installDir && !in.start && !in.version) return;
+        RegistryKey key;
+        ASSERT_EQ(platform::kRegistrySuccess, key.Create(RegistryRoot::CurrentUser, kVendorKey));
+        const std::pair<const wchar_t*, const wchar_t*> values[] = {
+            {L"installDir", in.installDir}, {L"Start", in.start}, {L"Version", in.version}};
+        for (const auto& [name, value] : values) {
+            if (value) {
+                ASSERT_EQ(platform::kRegistrySuccess, key.SetString(name, value));
+            }
+        }
+        if (in.clientFile && in.installDir && in.start) {
+            const std::string file = root_.Native(JoinPathW(in.installDir, in.start));
+            std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+            testing_support::WriteFileBytes(file, "client");
+        }
+    }
+
+    testing_support::ScopedSystemRoot root_;
+    testing_support::LogCapture log_{root_};
+};
+
+class InstallDecision : public ProbeFixture, public ::testing::WithParamInterface<DecisionCase> {};
+
+TEST_P(InstallDecision, GivesTheCodeAndFillsTheContext) {
+    const DecisionCase& c = GetParam();
+    Install(c.installed);
+    PackageInfo package;
+    package.size = c.size;
+    package.version = c.serviceVersion;
+    std::string commandLine = c.commandLine;
+
+    EXPECT_EQ(c.expected, DecideInstallType(c.answered, package, commandLine));
+    EXPECT_EQ(c.commandLineAfter, commandLine);
+
+    // installDir and Start, once read, stay in the context whatever the code.
+    const CUIHelp* context = CUIHelp::GetInstance();
+    const bool registryRead = c.answered && c.size != 0;
+    const bool dirRead = registryRead && c.installed.installDir;
+    EXPECT_EQ(dirRead ? c.installed.installDir : L"C:\\Program Files\\ZeruvoRedur", context->installDir);
+    EXPECT_EQ(dirRead && c.installed.start ? c.installed.start : L"ovClient.exe", context->clientExe);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, InstallDecision, ::testing::ValuesIn(kDecisions),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProbeFixture, FailuresWriteTheirErrorLines) {
+    PackageInfo package;
+    package.size = 5;
+    std::string commandLine;
+    EXPECT_EQ(CHECK_NET_ERROR, DecideInstallType(false, package, commandLine));
+    package.size = 0;
+    EXPECT_EQ(CHECK_ENV_ERROR, DecideInstallType(true, package, commandLine));
+    EXPECT_EQ(1u, log_.Count(L"|[Error]| Get /pc/UpdateRequest Failed \r\n")) << log_.Text();
+    EXPECT_EQ(1u, log_.Count(L"|[Error]| Get /pc/UpdateRequest dwSize 0 \r\n")) << log_.Text();
+
+    // A decided installation writes nothing of its own.
+    Install(kComplete);
+    package.size = 5;
+    package.version = L"2.0.0.1";
+    EXPECT_EQ(CHECK_START, DecideInstallType(true, package, commandLine));
+    EXPECT_EQ(2u, log_.Count(L"|[Error]|"));
+}
+
+class RegString : public ::testing::Test {
+protected:
+    void Set(const std::wstring& name, const std::wstring& value) {
+        RegistryKey key;
+        ASSERT_EQ(platform::kRegistrySuccess, key.Create(RegistryRoot::CurrentUser, kVendorKey));
+        ASSERT_EQ(platform::kRegistrySuccess, key.SetString(name, value));
+    }
+    testing_support::ScopedSystemRoot root_;
+};
+
+TEST_F(RegString, ReadsValuesOfAnyLength) {
+    const std::wstring longDir = L"D:\\" + std::wstring(290, L'深') + L"\\Orvane\\";
+    ASSERT_GT(longDir.size(), 260u);
+    Set(L"installDir", longDir);
+    Set(L"Empty", L"");
+    std::wstring out = L"unchanged";
+    ASSERT_TRUE(ReadRegString(kVendorKey, L"installDir", out));
+    EXPECT_EQ(longDir, out);
+    ASSERT_TRUE(ReadRegString(L"software\\ORVANE\\rureraz", L"INSTALLDIR", out)) << "names match in any case";
+    EXPECT_EQ(longDir, out);
+    ASSERT_TRUE(ReadRegString(kVendorKey, L"Empty", out));
+    EXPECT_EQ(L"", out);
+}
+
+TEST_F(RegString, LeavesTheOutTextAloneWhenNothingIsRead) {
+    std::wstring out = L"unchanged";
+    EXPECT_FALSE(ReadRegString(kVendorKey, L"installDir", out)) << "no key";
+    Set(L"Start", L"ovClient.exe");
+    EXPECT_FALSE(ReadRegString(kVendorKey, L"installDir", out)) << "no value";
+    EXPECT_FALSE(ReadRegString(L"Software\\Orvane", L"Start", out)) << "the parent key has no values";
+    EXPECT_EQ(L"unchanged", out);
+}
+
+TEST_F(RegString, AnUnreadableHiveReadsAsNoInstallation) {
+    Set(L"installDir", L"C:\\Apps\\");
+    std::filesystem::remove_all(root_.path() + "/registry");
+    std::filesystem::create_directories(root_.path() + "/registry/HKCU.reg");  // a directory in its place
+    std::wstring out = L"unchanged";
+    EXPECT_FALSE(ReadRegString(kVendorKey, L"installDir", out));
+    EXPECT_EQ(L"unchanged", out);
+}
+
+}  // namespace
