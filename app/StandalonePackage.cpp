@@ -11,3 +11,9 @@ std::wstring StandalonePackageAddress() {
 bool OpenStandalonePackage() {
     return platform::ShellOpen(StandalonePackageAddress(), L"", L"", platform::ShowState::Show);
 }
+
+const wchar_t* StandaloneOfferText(_CHECKTYPE installType) {
+    if (installType == CHECK_NET_ERROR) return L"网络请求错误，切换绿色包下载";
+    if (installType == CHECK_ENV_ERROR) return L"电脑环境检测错误，切换绿色包下载";
+    return L"";
+}

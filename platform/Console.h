@@ -23,4 +23,10 @@ int TerminalColumns(StandardStream stream);
 // Writes the whole text; false when the stream is closed or a write failed.
 bool WriteConsoleText(StandardStream stream, std::string_view utf8);
 
+// Keeps the standard output for WriteConsoleText alone and points the process's standard
+// output at the null device, so that what other parts print there (the decoder's listing,
+// log lines) and what started programs inherit never mixes into the front end's output.
+// false (nothing changed) when it cannot be done.
+bool SeparateStandardOutput();
+
 }  // namespace platform

@@ -1,16 +1,21 @@
 #include "platform/Console.h"
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/detail/Utf8.h"
 
 namespace platform {
 namespace {
 
-int Descriptor(StandardStream stream) { return stream == StandardStream::Output ? 1 : 2; }
+std::atomic<int> g_output{1};  // where the front end's own standard output goes
+
+int Descriptor(StandardStream stream) { return stream == StandardStream::Output ? g_output.load() : 2; }
 
 }  // namespace
 
@@ -38,6 +43,22 @@ bool WriteConsoleText(StandardStream stream, std::string_view utf8) {
         if (written <= 0) return false;
         utf8.remove_prefix(static_cast<size_t>(written));
     }
+    return true;
+}
+
+bool SeparateStandardOutput() {
+    if (g_output.load() != 1) return true;
+    std::fflush(stdout);
+    const int kept = fcntl(1, F_DUPFD_CLOEXEC, 3);
+    if (kept < 0) return false;
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0 || dup2(null, 1) < 0) {
+        if (null >= 0) close(null);
+        close(kept);
+        return false;
+    }
+    close(null);
+    g_output.store(kept);
     return true;
 }
 
