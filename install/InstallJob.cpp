@@ -1,0 +1,156 @@
+#include "install/InstallJob.h"
+
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/UIHelp.h"
+#include "comm/HttpInstallInfo.h"
+#include "comm/HttpLibDownLoad.h"
+#include "comm/InstallerReportData.h"
+#include "install/Extract7z.h"
+#include "install/PackageCrc.h"
+#include "install/ProcessControl.h"
+#include "install/Registration.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/Resources.h"
+#include "support/FileUtil.h"
+#include "support/Log.h"
+#include "support/TextUtil.h"
+
+namespace {
+
+constexpr wchar_t kPackageFile[] = L"tmpClient";
+constexpr wchar_t kBrowserProcess[] = L"QtWebEngineProcess.exe";
+constexpr unsigned kStartDelayMs = 500;
+// Lets the system release the ended process's files before they are overwritten.
+constexpr unsigned kAfterEndMs = 1000;
+
+#define JOB_LOG(level, ...) WriteLog(level, L"InstallJob.cpp", __LINE__, L"CProcessWnd::InstallJob", __VA_ARGS__)
+
+void Report(int32_t event, const std::string& detail = {}) {
+    CInstallerReportData::GetInstance()->ReportEvent(event, detail, "");
+}
+
+JobResult Fail(JobResult result) {
+    JOB_LOG(LogLevel::Error, L"install job failed: %ls", JobErrorText(result));
+    return result;
+}
+
+// A leftover package file or directory of an earlier run.
+void RemoveStalePackage(const std::wstring& pkg) {
+    platform::DeleteFileAt(pkg);
+    RemoveDirectoryTree(pkg);
+}
+
+JobResult Download(JobUi& ui, const std::wstring& pkg) {
+    const DownloadProgressFn progress = [&ui](uint64_t total, uint64_t current) {
+        ui.DownloadProgress(total, current);
+        return 0;
+    };
+    const std::string url = WideToNarrow(HttpInstallInfo::Instance()->package.downUrl);
+    std::string host, path;
+    if (SplitUrl(url, host, path)) {
+        if (httplib_down_muti(host, path, pkg, progress) != 0) {
+            Report(REPORT_DOWNLOAD_FAILED, std::to_string(ui.Percent()));
+            return Fail(JobResult::HttpsDownloadFailed);
+        }
+    } else if (httplib_down_http(host, path, pkg, progress) != 0) {
+        // No scheme marker: the empty host brings nothing and the CRC check refuses it.
+        Report(REPORT_DOWNLOAD_FAILED, std::to_string(ui.Percent()));
+        return Fail(JobResult::HttpDownloadFailed);
+    }
+    return JobResult::Done;
+}
+
+bool PackagePasses(const std::wstring& pkg) {
+    MakeCrc32Table();
+    uint32_t crc = 0;
+    if (FileCrc32(pkg, &crc) != 0) return false;
+    return PackageCrcMatches(HttpInstallInfo::Instance()->package.crc, crc);
+}
+
+// Ends the first running process of that name; false when it cannot be ended.
+bool EndRunning(const std::wstring& exeName) {
+    const uint32_t pid = FindProcessByName(exeName);
+    if (pid == 0) return true;
+    if (TerminateProcessById(pid) == 0) return false;
+    JOB_LOG(LogLevel::Info, L"ended %ls (%u)", exeName.c_str(), pid);
+    platform::SleepMs(kAfterEndMs);
+    return true;
+}
+
+void WriteInstallation(JobUi& ui, const std::wstring& pkg) {
+    if (platform::ResourceHandle datIni = platform::FindModuleResource(L"DATA", 105)) {
+        CopyDatIniToInstallDir(datIni);
+    }
+    std::wstring shortcutName;
+    CreateShortcuts(shortcutName);
+    ui.ShortcutNameRead(shortcutName);
+    RegisterInstallation();
+    platform::DeleteFileAt(pkg);
+    CopyNetLinkToInstallDir();
+}
+
+}  // namespace
+
+const wchar_t* JobErrorText(JobResult result) {
+    switch (result) {
+        case JobResult::Done: return L"";
+        case JobResult::HttpsDownloadFailed: return L"https下载客户端失败";
+        case JobResult::HttpDownloadFailed: return L"http下载客户端失败";
+        case JobResult::CrcFailed: return L"client校验crc失败";
+        case JobResult::CloseClientFailed: return L"关闭客户端失败";
+        case JobResult::CloseBrowserFailed: return L"关闭QT浏览器组件失败";
+        case JobResult::ExtractFailed: return L"解压客户端失败";
+    }
+    return L"";
+}
+
+bool CreateDirectoryPath(const std::wstring& path) {
+    if (path.empty()) return false;
+    const std::vector<std::wstring> pieces = SplitW(path, L"\\");
+    std::wstring p;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        p += pieces[i] + L"\\";
+        if (IsDirectory(p)) continue;
+        // Windows cannot make a drive; nor may the mapped one be made here.
+        if (i == 0 && pieces[i].size() == 2 && pieces[i][1] == L':') return false;
+        std::error_code ec;
+        create_directory(p, ec);
+        if (ec || !IsDirectory(p)) return false;
+    }
+    return true;
+}
+
+JobResult RunInstallJob(JobUi& ui) {
+    platform::SleepMs(kStartDelayMs);
+    const CUIHelp& context = *CUIHelp::GetInstance();
+    JOB_LOG(LogLevel::Info, L"install job start dir[%ls]", context.installDir.c_str());
+    CreateDirectoryPath(context.installDir);
+    const std::wstring pkg = JoinPathW(context.installDir, kPackageFile);
+    RemoveStalePackage(pkg);
+
+    ui.SetNote(L"正在下载客户端程序，请稍后...");
+    Report(REPORT_DOWNLOAD_START);
+    if (JobResult r = Download(ui, pkg); r != JobResult::Done) return r;
+    Report(REPORT_DOWNLOAD_DONE);
+
+    if (!PackagePasses(pkg)) {
+        Report(REPORT_CRC_FAILED, std::to_string(ui.Percent()));
+        return Fail(JobResult::CrcFailed);
+    }
+    if (!EndRunning(context.clientExe)) return Fail(JobResult::CloseClientFailed);
+    if (!EndRunning(kBrowserProcess)) return Fail(JobResult::CloseBrowserFailed);
+
+    ui.SetNote(L"正在解压客户端程序，请稍后...");
+    const ExtractProgress progress = [&ui](unsigned percent) { ui.ExtractProgress(percent); };
+    if (Extract7zArchive(pkg.c_str(), context.installDir.c_str(), progress) != 0) {
+        return Fail(JobResult::ExtractFailed);
+    }
+    WriteInstallation(ui, pkg);
+    Report(REPORT_INSTALL_DONE);
+    JOB_LOG(LogLevel::Info, L"install job done");
+    return JobResult::Done;
+}
