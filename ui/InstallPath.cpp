@@ -1,0 +1,76 @@
+#include "ui/InstallPath.h"
+
+#include "comm/ChannelSettings.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Volumes.h"
+#include "support/TextUtil.h"
+
+namespace {
+
+constexpr wchar_t kDefaultFolder[] = L"zeruvoredur";
+
+}  // namespace
+
+std::vector<DriveFreeSpace> FixedDrivesFreeSpace() {
+    std::vector<DriveFreeSpace> drives;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const std::string root{letter, ':'};
+        const std::wstring wideRoot = NarrowToWide(root);
+        platform::DiskSpace space;
+        if (platform::DriveTypeOf(wideRoot) != platform::DriveType::Fixed) continue;
+        if (!platform::DiskFreeSpace(wideRoot, &space)) continue;
+        drives.push_back({wideRoot, space.availableToCaller >> 20});
+    }
+    return drives;
+}
+
+std::wstring RootWithMostFreeSpace(const std::vector<DriveFreeSpace>& drives) {
+    std::wstring best;
+    uint64_t bestFree = 0;
+    for (const DriveFreeSpace& drive : drives) {
+        if (drive.freeMiB > bestFree) {  // strictly more: the earlier letter keeps a tie
+            bestFree = drive.freeMiB;
+            best = drive.root;
+        }
+    }
+    return best;
+}
+
+std::wstring ProposeInstallPath(std::wstring* installerPath, std::wstring* tempDir) {
+    std::wstring best = RootWithMostFreeSpace(FixedDrivesFreeSpace());
+    const std::wstring temp = platform::GetTempDirectory();
+    // Two backslashes stand together here; the file system takes them as one.
+    const std::wstring settings = temp + L"\\dat.ini";
+    platform::SetAttributes(settings, platform::kAttrNormal);
+    const std::wstring folder = ReadInstallerSetting(settings, L"InstallerPath");
+    best += L"\\Program Files\\";
+    best += folder.empty() ? std::wstring(kDefaultFolder) : folder;
+    if (installerPath) *installerPath = folder;
+    if (tempDir) *tempDir = temp;
+    return best;
+}
+
+std::wstring BrowsedInstallPath(const std::wstring& dir, const std::wstring& installerPath) {
+    std::wstring path = dir;
+    if (path.empty() || path.back() != L'\\') path += L'\\';
+    path += installerPath.empty() ? std::wstring(kDefaultFolder) : installerPath;
+    return path;
+}
+
+PathCheck CheckInstallPath(const std::wstring& text) {
+    if (text.empty()) return PathCheck::Empty;
+    if (platform::DriveTypeOf(text.substr(0, 2)) == platform::DriveType::NoRootDir) return PathCheck::NoDrive;
+    if (ParentPathW(text).empty()) return PathCheck::DriveRoot;
+    return PathCheck::Ok;
+}
+
+const wchar_t* PathCheckMessage(PathCheck check) {
+    switch (check) {
+        case PathCheck::Empty: return L"路径为空，点击浏览选择安装路径";
+        case PathCheck::NoDrive: return L"安装盘符本机上不存在,点击浏览选择安装路径";
+        case PathCheck::DriveRoot: return L"安装路径不正确，请勿安装在磁盘根目录";
+        case PathCheck::Ok: break;
+    }
+    return L"";
+}

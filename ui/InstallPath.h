@@ -1,0 +1,35 @@
+#pragma once
+// The install directory of a fresh installation: the proposal (the fixed drive with the
+// most free space, then "\Program Files\" and the product folder) and the checks of the
+// text the user confirms. Shared by the install options window and the command-line
+// front end; the confirmed directory is JoinPathW(text, L"\\").
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct DriveFreeSpace {
+    std::wstring root;  // "D:"
+    uint64_t freeMiB = 0;
+};
+
+// The fixed drives A: to Z: whose free space can be asked, in letter order, with the
+// whole mebibytes the calling user may still write.
+std::vector<DriveFreeSpace> FixedDrivesFreeSpace();
+// The root of the drive with the most free MiB; the earlier letter wins a tie, and a drive
+// without a single free MiB is never chosen. Empty when none qualifies.
+std::wstring RootWithMostFreeSpace(const std::vector<DriveFreeSpace>& drives);
+
+// The proposed install directory (no trailing backslash). The "InstallerPath" setting of
+// the staged dat.ini replaces the product folder when set; it goes to *installerPath and
+// the temporary directory to *tempDir when asked for. Without a fixed drive the proposal
+// starts at "\Program Files".
+std::wstring ProposeInstallPath(std::wstring* installerPath = nullptr, std::wstring* tempDir = nullptr);
+
+// The folder a browsed directory proposes: dir, one backslash, then installerPath or the
+// default product folder.
+std::wstring BrowsedInstallPath(const std::wstring& dir, const std::wstring& installerPath);
+
+enum class PathCheck { Ok, Empty, NoDrive, DriveRoot };
+PathCheck CheckInstallPath(const std::wstring& text);
+// The message of a failed check (caption "错误提示"); empty text for Ok.
+const wchar_t* PathCheckMessage(PathCheck check);
