@@ -339,6 +339,25 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"PackageNotAnArchive", {}, true, false, false, {L"解压客户端失败"}, {"1", "2"}, true}),
     [](const ::testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
 
+// The user closes the progress window while the job runs: the job's later updates find no
+// window and are dropped, the installation still finishes and offers the client.
+TEST_F(InstallJobTest, ProgressWindowClosedByTheUserLetsTheJobFinish) {
+    Serve(DemoPackage());
+    ProgressWindowRun run;
+    ASSERT_TRUE(session_.user.WaitForWindow(kProgress));
+    // The close waits on the window's thread for the job, so it is made from a thread of
+    // its own while the test goes on playing the user.
+    auto closed = std::async(std::launch::async, [this] { return session_.user.SystemClose(kProgress); });
+    ASSERT_TRUE(session_.user.WaitForWindow(kComplete));
+    ASSERT_EQ(session_.user.Click(kComplete, L"start"), toolkit::ClickResult::Clicked);
+    EXPECT_TRUE(closed.get());
+    EXPECT_EQ(run.Code(), 0);
+    EXPECT_TRUE(session_.user.MessageBoxes().empty());
+    EXPECT_THAT(Events(), ElementsAre("1", "2", "0"));
+    EXPECT_TRUE(fs::is_regular_file(Native(L"ovClient.exe")));
+    EXPECT_NE(StartedClient(), 0u);
+}
+
 // A client still running from the install directory is ended before its file is
 // unpacked again: the system refuses to write an executable that a process runs.
 TEST_F(InstallJobTest, RunningClientIsEndedBeforeTheExtraction) {
