@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/UIHelp.h"
 #include "comm/HttpInstallInfo.h"
@@ -12,6 +13,7 @@
 #include "install/ProcessControl.h"
 #include "install/Registration.h"
 #include "platform/Paths.h"
+#include "platform/Processes.h"
 #include "platform/Registry.h"
 #include "platform/Resources.h"
 #include "platform/Shell.h"
@@ -62,12 +64,25 @@ TEST(DemoPackageTest, InstallRunEndAndUninstall) {
     ASSERT_TRUE(platform::ShellOpen(client, L"", L"", platform::ShowState::Show));
     const std::string record = root.Native(std::wstring(kInstallDir) + L"ovClient.started");
     ASSERT_TRUE(WaitFor([&] { return fs::exists(record) && !ReadFileBytes(record).empty(); }));
-    EXPECT_THAT(ReadFileBytes(record), HasSubstr("started pid="));
-    uint32_t pid = 0;
-    ASSERT_TRUE(WaitFor([&] { return (pid = FindProcessByName(L"ovClient.exe")) != 0; }));
-    EXPECT_THAT(ReadFileBytes(record), HasSubstr("pid=" + std::to_string(pid) + " "));
+    // It runs under its name (the id from its record: a client of another test may run too)
+    // and is ended like a running client before an upgrade.
+    std::string text;
+    ASSERT_TRUE(WaitFor([&] { return (text = ReadFileBytes(record)).find('\n') != std::string::npos; }));
+    const size_t at = text.find("started pid=");
+    ASSERT_NE(std::string::npos, at) << text;
+    const auto pid = static_cast<uint32_t>(std::stoul(text.substr(at + 12)));
+    auto listedAsClient = [pid] {
+        std::vector<platform::ProcessEntry> processes;
+        platform::SnapshotProcesses(&processes);
+        for (const auto& p : processes) {
+            if (p.id == pid) return p.exeFile == L"ovClient.exe";
+        }
+        return false;
+    };
+    ASSERT_TRUE(listedAsClient());
+    EXPECT_NE(0u, FindProcessByName(L"OVCLIENT.EXE"));
     EXPECT_NE(0, TerminateProcessById(pid));
-    EXPECT_TRUE(WaitFor([] { return FindProcessByName(L"ovClient.exe") == 0; }));
+    EXPECT_FALSE(listedAsClient());
 
     ASSERT_TRUE(CopyDatIniToInstallDir(platform::FindModuleResource(L"DATA", 105)));
     std::wstring shortcutName;

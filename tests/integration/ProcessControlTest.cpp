@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/Processes.h"
 #include "support/RunningProgram.h"
 #include "support/TestRoot.h"
 
@@ -18,9 +19,19 @@ namespace fs = std::filesystem;
 using testing_support::RunningProgram;
 using testing_support::ScopedSystemRoot;
 
-// Children run a copy of a harmless program under the client's names.
+// Children run a copy of a harmless program under client-like names of this test's own
+// ("ovClient-<test pid>.exe"): the process list is the machine's, and a client left by
+// another test must not be taken for one of these.
 class ProcessControlTest : public ::testing::Test {
 protected:
+    static std::string Name(const std::string& stem) {
+        return stem + "-" + std::to_string(platform::CurrentProcessId()) + ".exe";
+    }
+    static std::wstring WideName(const std::string& stem) {
+        const std::string name = Name(stem);
+        return std::wstring(name.begin(), name.end());
+    }
+
     std::string Program(const std::string& name, const std::string& from = "/bin/sleep") {
         const std::string dir = root_.path() + "/bin/" + std::to_string(counter_++);
         fs::create_directories(dir);
@@ -38,44 +49,44 @@ protected:
 };
 
 TEST_F(ProcessControlTest, FindsTheClientRegardlessOfLetterCase) {
-    auto client = Start(Program("OVCLIENT.EXE"));
-    EXPECT_EQ(static_cast<uint32_t>(client->pid()), FindProcessByName(L"ovClient.exe"));
-    EXPECT_EQ(0u, FindProcessByName(L"ovClient"));  // the whole file name must match
-    EXPECT_EQ(0u, FindProcessByName(L"QtWebEngineProcess.exe"));
+    auto client = Start(Program(Name("OVCLIENT")));
+    EXPECT_EQ(static_cast<uint32_t>(client->pid()), FindProcessByName(WideName("ovClient")));
+    const std::wstring name = WideName("ovClient");
+    EXPECT_EQ(0u, FindProcessByName(name.substr(0, name.size() - 4)));  // the whole name must match
+    EXPECT_EQ(0u, FindProcessByName(WideName("QtWebEngineProcess")));
 }
 
 TEST_F(ProcessControlTest, OfTwoProcessesOnlyTheFirstIsEnded) {
-    const std::string program = Program("ovClient.exe");
-    auto a = Start(program);
-    auto b = Start(Program("ovClient.exe"));
+    auto a = Start(Program(Name("ovClient")));
+    auto b = Start(Program(Name("ovClient")));
     RunningProgram* first = a->pid() < b->pid() ? a.get() : b.get();
     RunningProgram* second = first == a.get() ? b.get() : a.get();
 
-    const uint32_t found = FindProcessByName(L"ovclient.exe");
+    const uint32_t found = FindProcessByName(WideName("ovclient"));
     ASSERT_EQ(static_cast<uint32_t>(first->pid()), found);
     EXPECT_NE(0, TerminateProcessById(found));
     EXPECT_EQ(128 + 9, first->Wait(5000));
     EXPECT_TRUE(first->KilledBySigkill());
     EXPECT_TRUE(second->Running());
-    EXPECT_EQ(static_cast<uint32_t>(second->pid()), FindProcessByName(L"ovClient.exe"));
+    EXPECT_EQ(static_cast<uint32_t>(second->pid()), FindProcessByName(WideName("ovClient")));
 }
 
 TEST_F(ProcessControlTest, ReplacedExecutableIsStillFoundByItsName) {
-    const std::string program = Program("QtWebEngineProcess.exe");
+    const std::string program = Program(Name("QtWebEngineProcess"));
     auto child = Start(program);
     fs::remove(program);  // an upgrade replaced the file while the process runs
-    EXPECT_EQ(static_cast<uint32_t>(child->pid()), FindProcessByName(L"QtWebEngineProcess.exe"));
+    EXPECT_EQ(static_cast<uint32_t>(child->pid()), FindProcessByName(WideName("QtWebEngineProcess")));
 }
 
 TEST_F(ProcessControlTest, EndedOrUnknownProcessesCannotBeTerminated) {
-    auto child = Start(Program("ovClient.exe"));
+    auto child = Start(Program(Name("ovClient")));
     const uint32_t pid = static_cast<uint32_t>(child->pid());
     child->Kill();
     // Ended but not yet reaped: no longer listed, no longer to be ended.
-    for (int i = 0; i < 500 && FindProcessByName(L"ovClient.exe") != 0; ++i) {
+    for (int i = 0; i < 500 && FindProcessByName(WideName("ovClient")) != 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    EXPECT_EQ(0u, FindProcessByName(L"ovClient.exe"));
+    EXPECT_EQ(0u, FindProcessByName(WideName("ovClient")));
     EXPECT_EQ(0, TerminateProcessById(pid));
     child->Wait(5000);
     EXPECT_EQ(0, TerminateProcessById(pid));
