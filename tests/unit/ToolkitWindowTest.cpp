@@ -290,12 +290,19 @@ TEST_F(ToolkitWindowTest, TasksQueuedBeforeCloseAreDroppedAndFreed) {
 TEST_F(ToolkitWindowTest, TasksPendingWhenTheWindowGoesAwayAreFreedUnrun) {
     auto run = Start();
     TestWindow& w = run->window();
-    TaskStats destroyer, pending;
-    // The first task destroys the window the way a handled close request does.
+    TaskStats gate, destroyer, pending;
+    // Hold the window's thread until every task is queued, so none runs early.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    ASSERT_TRUE(w.PostTask("gate", std::make_unique<CountingTask>(gate, [released](toolkit::WindowImplBase&) {
+        released.wait();
+    })));
+    // The next task destroys the window the way a handled close request does.
     ASSERT_TRUE(w.PostTask("close", std::make_unique<CountingTask>(destroyer, [](toolkit::WindowImplBase& b) {
         b.HandleMessage(toolkit::kMsgClose, 4, 0);
     })));
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(w.PostTask("SetProcessValue", std::make_unique<CountingTask>(pending)));
+    release.set_value();
     EXPECT_EQ(run->Join(), 4);
     EXPECT_EQ(pending.runs, 0);
     EXPECT_EQ(pending.freed, 2);
