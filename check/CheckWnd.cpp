@@ -60,7 +60,9 @@ void CCheckWnd::CheckWaiter(std::future<_CHECKTYPE> future) {
 }
 
 intptr_t CCheckWnd::OnCloseRequest(uintptr_t, intptr_t, bool& handled) {
-    handled = !checkDone.load();
+    // Refused only while a check runs: a window left empty by a missing skin never starts
+    // one, and must still close when the system asks.
+    handled = checkWaiter.joinable() && !checkDone.load();
     return 0;
 }
 

@@ -45,6 +45,8 @@ struct ServiceCase {
     _CHECKTYPE expected;
 };
 
+void PrintTo(const ServiceCase& c, std::ostream* os) { *os << c.name; }
+
 class ProbeAnswers : public ProbeService, public ::testing::WithParamInterface<ServiceCase> {};
 
 TEST_P(ProbeAnswers, DecideTheCode) {

@@ -86,6 +86,8 @@ struct PromptCase {
     const wchar_t* button;
 };
 
+void PrintTo(const PromptCase& c, std::ostream* os) { *os << c.name; }
+
 class PromptGoesOn : public StartPrompt, public ::testing::WithParamInterface<PromptCase> {};
 
 TEST_P(PromptGoesOn, ShowsItsTextsAndTheButtonClosesWithOne) {

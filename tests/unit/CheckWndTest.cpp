@@ -10,6 +10,7 @@
 
 #include "app/UIHelp.h"
 #include "check/CheckWnd.h"
+#include "platform/Resources.h"
 #include "support/ModalWindow.h"
 #include "support/TestRoot.h"
 #include "toolkit/headless/HeadlessSession.h"
@@ -85,6 +86,8 @@ struct MinimumCase {
     std::chrono::milliseconds minimum;
 };
 
+void PrintTo(const MinimumCase& c, std::ostream* os) { *os << c.name; }
+
 class CheckWindowMinimum : public CheckWindow, public ::testing::WithParamInterface<MinimumCase> {};
 
 TEST_P(CheckWindowMinimum, AQuickCheckStillKeepsTheWindowUp) {
@@ -146,6 +149,22 @@ TEST_F(CheckWindow, TheProbeWorksOnTheWindowsCommandLine) {
     EXPECT_EQ(1, run_->Join());
     EXPECT_EQ("lowered", run_->window().commandLine) << "changed in place";
     EXPECT_EQ(CHECK_UNINSTALL, CUIHelp::GetInstance()->installType);
+}
+
+TEST_F(CheckWindow, WithoutItsSkinNoCheckStartsAndTheSystemMayCloseIt) {
+    const platform::ResourceEntry* skin = platform::FindModuleResource(L"ZIPRES", 102);
+    ASSERT_NE(nullptr, skin);
+    platform::UnregisterModuleResource(L"ZIPRES", 102);
+    bool probed = false;
+    Start([&probed](std::string&) {
+        probed = true;
+        return CHECK_INSTALL;
+    });
+    platform::RegisterModuleResources(skin, 1);
+
+    EXPECT_TRUE(session_.user.SystemClose(kClass));
+    EXPECT_EQ(0, run_->Join()) << "an empty window must not hang the installer";
+    EXPECT_FALSE(probed);
 }
 
 }  // namespace

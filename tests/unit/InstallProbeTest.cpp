@@ -45,6 +45,8 @@ struct DecisionCase {
     const char* commandLineAfter;  // the command line once the probe lower-cased it
 };
 
+void PrintTo(const DecisionCase& c, std::ostream* os) { *os << c.name; }
+
 const DecisionCase kDecisions[] = {
     {"RequestFailed", false, 100, L"2.0.0.1", kComplete, "", CHECK_NET_ERROR, ""},
     {"RequestFailedWithRepair", false, 100, L"2.0.0.1", kComplete, "REPAIR", CHECK_NET_ERROR, "REPAIR"},

@@ -94,6 +94,8 @@ struct RefusedCase {
     const wchar_t* message;
 };
 
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
 class InstallWindowRefuses : public InstallWindow, public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(InstallWindowRefuses, ShowsItsMessageAndStaysOpen) {
@@ -139,6 +141,8 @@ struct AcceptedCase {
     const wchar_t* text;
     const wchar_t* installDir;
 };
+
+void PrintTo(const AcceptedCase& c, std::ostream* os) { *os << c.name; }
 
 class InstallWindowAccepts : public InstallWindow, public ::testing::WithParamInterface<AcceptedCase> {};
 
@@ -246,6 +250,8 @@ struct BrowseCase {
     const wchar_t* installerPath;        // dat.ini's setting
     const wchar_t* expected;             // nullptr: the field keeps its text
 };
+
+void PrintTo(const BrowseCase& c, std::ostream* os) { *os << c.name; }
 
 class InstallWindowBrowse : public InstallWindow, public ::testing::WithParamInterface<BrowseCase> {};
 
