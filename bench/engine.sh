@@ -33,7 +33,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-runs=${ORVANE_BENCH_RUNS:-3}
+runs=${ORVANE_BENCH_RUNS:-5}
 
 # --- data -------------------------------------------------------------------------------
 # A client-like package: program code (system binaries and libraries), text resources
