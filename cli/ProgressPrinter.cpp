@@ -108,6 +108,7 @@ std::string ProgressPrinter::ExtractLine(unsigned percent, unsigned item, unsign
     std::string line = FormatA("unpack   %3u%% ", std::min(percent, 100u)) + Bar(percent, barWidth);
     if (count != 0) line += item >= count ? FormatA("%u of %u items", count, count)
                                           : FormatA("item %u of %u", item + 1, count);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
     return line;
 }
 
@@ -140,8 +141,9 @@ void ProgressPrinter::EndDownloadPhase() {
     const double elapsed = Now() - transferStart_;
     std::string summary = "downloaded " + FormatBytes(current_);
     if (elapsed >= 0.05) summary += FormatA(" in %.1f s", elapsed);
-    const double speed = Speed();
-    if (speed > 0) summary += " (" + FormatBytes(static_cast<uint64_t>(speed)) + "/s)";
+    if (elapsed >= 0.05 && current_ > startBytes_) {
+        summary += " (" + FormatBytes(static_cast<uint64_t>(static_cast<double>(current_ - startBytes_) / elapsed)) + "/s)";
+    }
     Emit(summary + "\n");
     phase_ = Phase::None;
 }

@@ -121,8 +121,8 @@ int CountItems(const std::string& nativePath, size_t* count) {
 
 class Extractor {
 public:
-    Extractor(const std::wstring& outPrefix, const ExtractProgress& progress)
-        : outPrefix_(outPrefix), progress_(progress) {}
+    Extractor(const std::wstring& outPrefix, const ExtractProgress& progress, const ExtractItemProgress& items)
+        : outPrefix_(outPrefix), progress_(progress), items_(items) {}
 
     int Run(archive* a, size_t count);
 
@@ -134,6 +134,7 @@ private:
 
     std::wstring outPrefix_;
     const ExtractProgress& progress_;
+    const ExtractItemProgress& items_;
     std::wstring lastParent_;
 };
 
@@ -141,6 +142,7 @@ int Extractor::Run(archive* a, size_t count) {
     archive_entry* entry = nullptr;
     for (size_t i = 0; i < count; ++i) {
         if (progress_) progress_(static_cast<unsigned>(static_cast<uint64_t>(i) * 100 / count));
+        if (items_) items_(static_cast<unsigned>(i), static_cast<unsigned>(count));
         const int r = archive_read_next_header(a, &entry);
         if (r == ARCHIVE_EOF) return kErrorArchive;  // fewer items than listed
         if (r < ARCHIVE_WARN) return DecoderResult(a, true);
@@ -268,6 +270,11 @@ bool IsExistingDirectory(const std::wstring& path) {
 }  // namespace
 
 int Extract7zArchive(const wchar_t* archive, const wchar_t* outDir, const ExtractProgress& progress) {
+    return Extract7zArchive(archive, outDir, progress, ExtractItemProgress());
+}
+
+int Extract7zArchive(const wchar_t* archive, const wchar_t* outDir, const ExtractProgress& progress,
+                     const ExtractItemProgress& items) {
     if (archive == nullptr) return -1;
     std::wstring outPrefix;
     if (outDir != nullptr) {
@@ -296,7 +303,7 @@ int Extract7zArchive(const wchar_t* archive, const wchar_t* outDir, const Extrac
     if (result == kOk) {
         ArchivePtr a = OpenReader(nativeArchive, &result);
         if (a) {
-            Extractor extractor(outPrefix, progress);
+            Extractor extractor(outPrefix, progress, items);
             result = extractor.Run(a.get(), count);
         }
     }

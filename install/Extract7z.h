@@ -9,6 +9,8 @@
 
 // Called before item i of n (counted from 0) with i * 100 / n; never for an empty archive.
 using ExtractProgress = std::function<void(unsigned percent)>;
+// Called at the same moments with i and n themselves (a front end that counts items).
+using ExtractItemProgress = std::function<void(unsigned item, unsigned count)>;
 
 // archive: the package path (wide, any length); nullptr counts as absent.
 // outDir: the existing directory to unpack into (wide, any length, with or without the
@@ -18,3 +20,5 @@ using ExtractProgress = std::function<void(unsigned percent)>;
 // An item whose name is absolute, carries a drive letter or climbs with ".." is refused:
 // nothing is ever written outside the output directory.
 int Extract7zArchive(const wchar_t* archive, const wchar_t* outDir, const ExtractProgress& progress);
+int Extract7zArchive(const wchar_t* archive, const wchar_t* outDir, const ExtractProgress& progress,
+                     const ExtractItemProgress& items);

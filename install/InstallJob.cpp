@@ -146,7 +146,8 @@ JobResult RunInstallJob(JobUi& ui) {
 
     ui.SetNote(L"正在解压客户端程序，请稍后...");
     const ExtractProgress progress = [&ui](unsigned percent) { ui.ExtractProgress(percent); };
-    if (Extract7zArchive(pkg.c_str(), context.installDir.c_str(), progress) != 0) {
+    const ExtractItemProgress items = [&ui](unsigned item, unsigned count) { ui.ExtractItem(item, count); };
+    if (Extract7zArchive(pkg.c_str(), context.installDir.c_str(), progress, items) != 0) {
         return Fail(JobResult::ExtractFailed);
     }
     WriteInstallation(ui, pkg);

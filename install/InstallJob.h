@@ -17,6 +17,8 @@ public:
     virtual void DownloadProgress(uint64_t total, uint64_t current) = 0;
     // Before each archive item: 0 to 99.
     virtual void ExtractProgress(unsigned percent) = 0;
+    // At the same moment: the item about to be unpacked (from 0) and how many there are.
+    virtual void ExtractItem(unsigned /*item*/, unsigned /*count*/) {}
     // The percentage last shown; sent with the failure reports (a stale value will do).
     virtual int Percent() const = 0;
     // The shortcut name the shortcut step read from the staged dat.ini (empty when unset).

@@ -2,8 +2,10 @@
 // Drive types and free space (GetDriveTypeW / GetDiskFreeSpaceExW on Windows).
 // A root is a drive letter with a colon, with or without a trailing separator ("D:",
 // "D:\"); any other text names no root directory. POSIX: a drive letter exists when the
-// directory it maps to exists (<root>/drives/x; C: always, Z: is the real "/"), and every
-// existing drive is a fixed one; free space is that of the file system holding it.
+// directory it maps to exists (<root>/drives/x; C: always), and every such drive is a fixed
+// one. Z:, the real "/", is the host's file system shared into the emulated machine and
+// reported as a remote drive: usable when named, never proposed for an installation.
+// Free space is that of the file system holding the drive.
 #include <cstdint>
 #include <string>
 

@@ -24,7 +24,8 @@ DriveType DriveTypeOf(const std::wstring& root) {
     const std::string dir = DriveDirectory(root);
     struct stat st {};
     if (dir.empty() || ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return DriveType::NoRootDir;
-    return DriveType::Fixed;
+    // A proposal on Z: would install outside the system root, into the real "/".
+    return (root[0] == L'z' || root[0] == L'Z') ? DriveType::Remote : DriveType::Fixed;
 }
 
 bool DiskFreeSpace(const std::wstring& root, DiskSpace* space) {

@@ -49,9 +49,11 @@ protected:
     // Runs the extraction; the output and the progress values are kept.
     int Extract(const wchar_t* archive = kPackage, const wchar_t* outDir = kOutDir) {
         progress_.clear();
+        items_.clear();
         ::testing::internal::CaptureStdout();
-        const int result = Extract7zArchive(archive, outDir,
-                                            [this](unsigned percent) { progress_.push_back(percent); });
+        const int result = Extract7zArchive(
+            archive, outDir, [this](unsigned percent) { progress_.push_back(percent); },
+            [this](unsigned item, unsigned count) { items_.push_back(std::to_string(item) + "/" + std::to_string(count)); });
         stdout_ = ::testing::internal::GetCapturedStdout();
         return result;
     }
@@ -65,6 +67,7 @@ protected:
     ScopedSystemRoot root_;
     std::string source_;
     std::vector<unsigned> progress_;
+    std::vector<std::string> items_;  // "item/count" at each call
     std::string stdout_;
 };
 
@@ -145,17 +148,20 @@ TEST_F(Extract7zTest, ProgressGoesBeforeEachItemAndNeverReaches100) {
     Pack("", {"1", "2", "3", "4"});
     ASSERT_EQ(0, Extract());
     EXPECT_THAT(progress_, ElementsAre(0u, 25u, 50u, 75u));
+    EXPECT_THAT(items_, ElementsAre("0/4", "1/4", "2/4", "3/4"));
 
     fs::remove(Native(kPackage));
     Pack("", {"1", "2", "3"});
     ASSERT_EQ(0, Extract());
     EXPECT_THAT(progress_, ElementsAre(0u, 33u, 66u));
+    EXPECT_THAT(items_, ElementsAre("0/3", "1/3", "2/3"));
 }
 
 TEST_F(Extract7zTest, ArchiveOfZeroItems) {
     ASSERT_TRUE(WriteCraftedArchive(Native(kPackage), {}));
     ASSERT_EQ(0, Extract());
     EXPECT_TRUE(progress_.empty());
+    EXPECT_TRUE(items_.empty());
     EXPECT_EQ("\nEverything is Ok\n", AfterBanner());
     EXPECT_EQ(1, std::distance(fs::directory_iterator(Native(kOutDir)), fs::directory_iterator()));
 }

@@ -38,7 +38,7 @@ TEST_F(InstallPathTest, DriveTypesOfTheMappedDrives) {
     testing_support::WriteFileBytes(root_.path() + "/drives/f", "not a directory");
     const DriveTypeCase cases[] = {
         {L"C:", DriveType::Fixed},      {L"c:\\", DriveType::Fixed},    {L"C:/", DriveType::Fixed},
-        {L"D:", DriveType::Fixed},      {L"Z:\\", DriveType::Fixed},    {L"E:", DriveType::NoRootDir},
+        {L"D:", DriveType::Fixed},      {L"Z:\\", DriveType::Remote},    {L"E:", DriveType::NoRootDir},
         {L"F:", DriveType::NoRootDir},  {L"Q:\\x", DriveType::NoRootDir}, {L"C:\\Windows", DriveType::NoRootDir},
         {L"", DriveType::NoRootDir},    {L"\\P", DriveType::NoRootDir}, {L"CC", DriveType::NoRootDir},
         {L"1:", DriveType::NoRootDir},  {L"C", DriveType::NoRootDir},
@@ -61,7 +61,7 @@ TEST_F(InstallPathTest, FixedDrivesInLetterOrder) {
     AddDrive('b');
     std::vector<std::wstring> roots;
     for (const DriveFreeSpace& d : FixedDrivesFreeSpace()) roots.push_back(d.root);
-    EXPECT_EQ((std::vector<std::wstring>{L"B:", L"C:", L"E:", L"Z:"}), roots);
+    EXPECT_EQ((std::vector<std::wstring>{L"B:", L"C:", L"E:"}), roots) << "Z: is the host's, not the machine's";
 }
 
 struct MostFreeCase {
@@ -89,6 +89,8 @@ TEST_F(InstallPathTest, ProposalUnderProgramFilesOfAFixedDrive) {
     ASSERT_GT(proposal.size(), suffix.size());
     EXPECT_EQ(suffix, proposal.substr(2)) << "a drive root, then the default folder";
     EXPECT_EQ(platform::DriveType::Fixed, platform::DriveTypeOf(proposal.substr(0, 2)));
+    // Only C: exists: the real root file system (Z:) is never proposed, whatever its room.
+    EXPECT_EQ(L"C:", proposal.substr(0, 2));
     EXPECT_EQ(L"", installerPath) << "no dat.ini";
     EXPECT_EQ(platform::GetTempDirectory(), tempDir);
 }

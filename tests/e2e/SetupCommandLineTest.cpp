@@ -1,0 +1,435 @@
+// orvane-setup as a script would run it: a process of its own, against the development
+// server in the test's private network, in the test's own system root.
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Startup.h"
+#include "check/InstallProbe.h"
+#include "install/Registration.h"
+#include "platform/Clock.h"
+#include "platform/NamedMutex.h"
+#include "platform/Paths.h"
+#include "platform/Shell.h"
+#include "support/CapturedRun.h"
+#include "support/ChildProcess.h"
+#include "support/DevServer.h"
+#include "support/FileSizeLimit.h"
+#include "support/NetNamespace.h"
+#include "support/RunningProgram.h"
+#include "support/TestRoot.h"
+#include "support/TextUtil.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::CapturedRun;
+
+const std::string kSetup = ORVANE_BINARY_DIR "/bin/orvane-setup";
+const std::string kPackage = ORVANE_BINARY_DIR "/demo/cloud_pc.7z";
+
+struct SetupRun {
+    int code = -1;
+    std::string out;  // with --json: the object alone
+    std::string err;  // what a person reads, and the failures
+    Json::Value json;
+};
+
+Json::Value ParseJson(const std::string& text) {
+    Json::Value value;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    std::istringstream in(text);
+    if (!Json::parseFromStream(builder, in, &value, &errors)) return Json::Value();
+    return value;
+}
+
+SetupRun RunSetupIn(const std::string& directory, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {kSetup};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const CapturedRun run = testing_support::RunCaptured(argv, directory);
+    return SetupRun{run.exitCode, run.out, run.err, ParseJson(run.out)};
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class SetupCommandLineTest : public ::testing::Test {
+protected:
+    void SetUp() override { ORVANE_REQUIRE_PRIVATE_NETWORK(); }
+    void TearDown() override { testing_support::EndProgramsUnder(root_.path()); }
+
+    void StartServer(const std::vector<std::string>& extra = {}, const std::string& version = "1.0.0.0") {
+        if (server_) server_->Stop();
+        server_ = std::make_unique<testing_support::DevServer>(root_.path());
+        std::vector<std::string> args = {"--package", kPackage, "--version", version};
+        args.insert(args.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(server_->Start(args)) << server_->Output();
+    }
+
+    // Every run asks for the JSON object; the person's text is then on standard error.
+    SetupRun Setup(std::vector<std::string> args) {
+        args.push_back("--json");
+        SetupRun run = RunSetupIn(root_.path(), args);
+        EXPECT_TRUE(run.json.isObject()) << "stdout: " << run.out << "\nstderr: " << run.err;
+        return run;
+    }
+
+    // The event numbers the reporting service accepted, from the first-th on.
+    std::vector<std::string> Events(size_t first = 0) const {
+        std::vector<std::string> events;
+        const std::vector<Json::Value> reports = server_->Reports();
+        for (size_t i = first; i < reports.size(); ++i) events.push_back(reports[i]["fields"][8].asString());
+        return events;
+    }
+    size_t EventCount() const { return server_->Reports().size(); }
+
+    std::string Native(const std::string& jsonPath) const { return root_.Native(Utf8ToWide(jsonPath)); }
+
+    static std::wstring Registered(const wchar_t* name) {
+        std::wstring value;
+        return ReadRegString(kVendorKey, name, value) ? value : L"<missing>";
+    }
+
+    testing_support::ScopedSystemRoot root_;
+    std::unique_ptr<testing_support::DevServer> server_;
+};
+
+TEST_F(SetupCommandLineTest, InstallCheckRepairAndUninstall) {
+    StartServer();
+
+    const SetupRun install = Setup({"install", "--no-start"});
+    ASSERT_EQ(install.code, 0) << install.err;
+    EXPECT_EQ(install.json["outcome"].asString(), "success");
+    EXPECT_EQ(install.json["installTypeName"].asString(), "CHECK_INSTALL");
+    EXPECT_TRUE(install.json["jobDone"].asBool());
+    EXPECT_FALSE(install.json["clientStarted"].asBool());
+    const std::string dir = install.json["installDir"].asString();
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EQ(dir.back(), '\\');
+    EXPECT_TRUE(Contains(dir, "\\Program Files\\zeruvoredur")) << dir;
+    for (const char* file : {"ovClient.exe", "Uninstaller.exe", "dat.ini", "NetLink.dat"}) {
+        EXPECT_TRUE(fs::is_regular_file(Native(dir) + file)) << file;
+    }
+    EXPECT_FALSE(fs::exists(Native(dir) + "tmpClient"));
+    EXPECT_EQ(Registered(L"installDir"), Utf8ToWide(dir));
+    EXPECT_EQ(Registered(L"Version"), L"1.0.0.0");
+    EXPECT_EQ(Registered(L"Start"), L"ovClient.exe");
+    EXPECT_EQ(Events(), (std::vector<std::string>{"9", "1", "2", "0"}));
+    EXPECT_FALSE(fs::is_empty(root_.Native(platform::GetSpecialFolder(platform::SpecialFolder::Desktop))));
+    EXPECT_TRUE(Contains(testing_support::ReadFileBytes(install.json["logFile"].asString()),
+                         " Get /pc/UpdateRequest Start"));
+    EXPECT_TRUE(Contains(install.err, "正在下载客户端程序，请稍后..."));
+    EXPECT_TRUE(Contains(install.err, "正在解压客户端程序，请稍后..."));
+
+    const SetupRun check = Setup({"check"});
+    EXPECT_EQ(check.code, 0) << check.err;
+    EXPECT_EQ(check.json["installTypeName"].asString(), "CHECK_START");
+    EXPECT_EQ(check.json["serviceVersion"].asString(), "1.0.0.0");
+    EXPECT_EQ(check.json["installedVersion"].asString(), "1.0.0.0");
+    EXPECT_TRUE(Contains(check.err, "install type: 3 CHECK_START")) << check.err;
+
+    size_t before = EventCount();
+    fs::remove(Native(dir) + "dat.ini");
+    const SetupRun repair = Setup({"repair", "--no-start"});
+    EXPECT_EQ(repair.code, 0) << repair.err;
+    EXPECT_EQ(repair.json["installTypeName"].asString(), "CHECK_REPAIR");
+    EXPECT_TRUE(repair.json["jobDone"].asBool());
+    EXPECT_TRUE(fs::is_regular_file(Native(dir) + "dat.ini")) << "the repair puts it back";
+    EXPECT_EQ(Events(before), (std::vector<std::string>{"9", "1", "2", "0"}));
+
+    const SetupRun uninstall = Setup({"uninstall"});
+    EXPECT_EQ(uninstall.code, 0) << uninstall.err;
+    EXPECT_EQ(uninstall.json["installTypeName"].asString(), "CHECK_UNINSTALL");
+    EXPECT_TRUE(uninstall.json["uninstallerStarted"].asBool());
+    // The uninstaller runs on its own; the installer does not wait for it.
+    for (int i = 0; i < 200 && (fs::exists(Native(dir)) || Registered(L"installDir") != L"<missing>"); ++i) {
+        platform::SleepMs(50);
+    }
+    EXPECT_FALSE(fs::exists(Native(dir)));
+    EXPECT_EQ(Registered(L"installDir"), L"<missing>");
+    EXPECT_EQ(Setup({"check"}).json["installTypeName"].asString(), "CHECK_INSTALL");
+}
+
+TEST_F(SetupCommandLineTest, InstallIntoTheGivenDirectoryAndStartTheClient) {
+    StartServer();
+    const SetupRun install = Setup({"--dir", "C:\\Apps\\Orvane云电脑"});
+    ASSERT_EQ(install.code, 0) << install.err;
+    EXPECT_EQ(install.json["installDir"].asString(), "C:\\Apps\\Orvane云电脑\\");
+    EXPECT_TRUE(install.json["clientStarted"].asBool());
+    const std::string started = root_.Native(L"C:\\Apps\\Orvane云电脑\\ovClient.started");
+    EXPECT_TRUE(testing_support::WaitForFile(started)) << "the client runs and says so";
+    EXPECT_TRUE(Contains(testing_support::ReadFileBytes(root_.path() + "/shell.log"),
+                         "C:\\Apps\\Orvane云电脑\\ovClient.exe"));
+}
+
+TEST_F(SetupCommandLineTest, DirectoryTheInstallOptionsWouldRefuse) {
+    StartServer();
+    struct Case {
+        const char* dir;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"", "路径为空，点击浏览选择安装路径"},
+        {"Q:\\Apps\\Orvane", "安装盘符本机上不存在,点击浏览选择安装路径"},
+        {"C:\\", "安装路径不正确，请勿安装在磁盘根目录"},
+        {"C:", "安装路径不正确，请勿安装在磁盘根目录"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dir);
+        const SetupRun run = Setup({"install", "--dir", c.dir});
+        EXPECT_EQ(run.code, 2);
+        EXPECT_EQ(run.json["message"].asString(), c.text);
+        EXPECT_TRUE(Contains(run.err, std::string("错误提示: ") + c.text)) << run.err;
+        EXPECT_FALSE(run.json["jobDone"].asBool());
+    }
+    for (const testing_support::RecordedRequest& r : server_->Requests()) {
+        EXPECT_NE(r.method, "GET") << "no package was fetched: " << r.path;
+    }
+}
+
+// The commands that act on an installation refuse when the probe does not allow them.
+TEST_F(SetupCommandLineTest, CommandsTheInstallationDoesNotAllowAreRefused) {
+    StartServer();
+    for (const char* command : {"upgrade", "repair", "uninstall", "start"}) {
+        const SetupRun run = Setup({command});
+        EXPECT_EQ(run.code, 10) << command;
+        EXPECT_EQ(run.json["installTypeName"].asString(), "CHECK_INSTALL") << command;
+        EXPECT_TRUE(Contains(run.err, std::string(command) + " refused: no complete installation")) << run.err;
+    }
+    ASSERT_EQ(Setup({"install", "--no-start"}).code, 0);
+    const SetupRun upgrade = Setup({"upgrade"});
+    EXPECT_EQ(upgrade.code, 10);
+    EXPECT_TRUE(Contains(upgrade.err, "is current")) << upgrade.err;
+    const SetupRun moved = Setup({"install", "--dir", "C:\\Elsewhere"});
+    EXPECT_EQ(moved.code, 10);
+    EXPECT_TRUE(Contains(moved.err, "--dir cannot move it")) << moved.err;
+
+    // A newer package on the service: start waits for the upgrade, which then works.
+    StartServer({}, "1.0.0.1");
+    const SetupRun start = Setup({"start"});
+    EXPECT_EQ(start.code, 10);
+    EXPECT_EQ(start.json["installTypeName"].asString(), "CHECK_UPGRADE");
+    EXPECT_TRUE(Contains(start.err, "run upgrade")) << start.err;
+    const SetupRun upgraded = Setup({"upgrade", "--no-start"});
+    EXPECT_EQ(upgraded.code, 0) << upgraded.err;
+    EXPECT_EQ(Registered(L"Version"), L"1.0.0.1");
+    EXPECT_EQ(Setup({"check"}).json["installTypeName"].asString(), "CHECK_START");
+}
+
+// A second run on a current installation is the start prompt's case: the channel file
+// goes into the install directory again and the client starts.
+TEST_F(SetupCommandLineTest, SecondRunOnACurrentInstallationStartsTheClient) {
+    StartServer();
+    const SetupRun first = Setup({"--no-start"});
+    ASSERT_EQ(first.code, 0) << first.err;
+    const std::string dir = Native(first.json["installDir"].asString());
+    fs::remove(dir + "NetLink.dat");
+    const size_t before = EventCount();
+
+    const SetupRun second = Setup({});
+    EXPECT_EQ(second.code, 0) << second.err;
+    EXPECT_EQ(second.json["installTypeName"].asString(), "CHECK_START");
+    EXPECT_FALSE(second.json["jobDone"].asBool());
+    EXPECT_TRUE(second.json["clientStarted"].asBool());
+    EXPECT_TRUE(Contains(second.err, "已安装最新版"));
+    EXPECT_TRUE(fs::is_regular_file(dir + "NetLink.dat"));
+    EXPECT_TRUE(testing_support::WaitForFile(dir + "ovClient.started"));
+    EXPECT_EQ(Events(before), (std::vector<std::string>{"9"})) << "no job ran";
+
+    const SetupRun start = Setup({"start"});
+    EXPECT_EQ(start.code, 0) << start.err;
+    fs::remove(dir + "ovClient.exe");
+    const SetupRun missing = Setup({"start"});
+    EXPECT_EQ(missing.code, 10) << "without its client file the installation is not complete";
+}
+
+TEST_F(SetupCommandLineTest, UninstallerMissing) {
+    StartServer();
+    const SetupRun install = Setup({"--no-start"});
+    ASSERT_EQ(install.code, 0) << install.err;
+    fs::remove(Native(install.json["installDir"].asString()) + "Uninstaller.exe");
+    const SetupRun uninstall = Setup({"uninstall"});
+    EXPECT_EQ(uninstall.code, 9);
+    EXPECT_EQ(uninstall.json["message"].asString(), "没有找到卸载程序，请手动删除");
+    EXPECT_TRUE(Contains(uninstall.err, "错误提示: 没有找到卸载程序，请手动删除")) << uninstall.err;
+}
+
+// A client of another user cannot be ended by an unprivileged run: the job stops there.
+TEST_F(SetupCommandLineTest, ClientThatCannotBeEnded) {
+    if (!testing_support::RunsAsRoot()) GTEST_SKIP() << "needs root to run a process of another user";
+    StartServer();
+    const SetupRun install = Setup({"--no-start"});
+    ASSERT_EQ(install.code, 0) << install.err;
+    const std::string client = root_.path() + "/other/ovClient.exe";
+    fs::create_directories(fs::path(client).parent_path());
+    fs::copy_file("/bin/sleep", client);
+    testing_support::RunningProgram running(client, {client, "120"});
+    ASSERT_TRUE(running.WaitUntilStarted(5000));
+    // The unprivileged run must be able to write the root.
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(root_.path(), ec)) {
+        fs::permissions(entry.path(), fs::perms::all, fs::perm_options::add, ec);
+    }
+    fs::permissions(root_.path(), fs::perms::all, fs::perm_options::add, ec);
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{kSetup, "repair", "--no-start", "--json"}, {kSetup, "uninstall", "--json"}}) {
+        SCOPED_TRACE(args[1]);
+        const std::string out = root_.path() + "/unprivileged.json";
+        testing_support::ChildProcess run([&] {
+            if (!testing_support::BecomeUnprivilegedUser()) return 100;
+            const CapturedRun r = testing_support::RunCaptured(args, root_.path());
+            testing_support::WriteFileBytes(out, r.out);
+            return r.exitCode;
+        });
+        EXPECT_EQ(run.Wait(), 8);
+        const Json::Value json = ParseJson(testing_support::ReadFileBytes(out));
+        EXPECT_EQ(json["message"].asString(), "关闭客户端失败");
+        EXPECT_TRUE(running.Running());
+    }
+}
+
+// The server's failure modes: each gives the system's own text and its exit code.
+struct ServerFault {
+    const char* name;
+    std::vector<std::string> serverArgs;  // empty name list: no server at all
+    bool serverRuns;
+    int code;
+    const char* text;
+    std::vector<std::string> events;
+};
+
+class ServerFaultTest : public SetupCommandLineTest, public ::testing::WithParamInterface<ServerFault> {};
+
+TEST_P(ServerFaultTest, GivesItsTextAndExitCode) {
+    const ServerFault& f = GetParam();
+    if (f.serverRuns) StartServer(f.serverArgs);
+    const SetupRun run = Setup({"install", "--no-start"});
+    EXPECT_EQ(run.code, f.code) << run.err;
+    EXPECT_EQ(run.json["message"].asString(), f.text);
+    if (f.code == 3 || f.code == 4) {
+        EXPECT_EQ(run.json["standalonePackage"].asString(), "https://127.0.0.1/person/cloud_pc.7z");
+        EXPECT_TRUE(Contains(run.err, "stand-alone package: https://127.0.0.1/person/cloud_pc.7z")) << run.err;
+        EXPECT_FALSE(Contains(testing_support::ReadFileBytes(root_.path() + "/shell.log"), "cloud_pc.7z"))
+            << "nothing is opened unattended";
+    }
+    if (f.serverRuns) {
+        EXPECT_EQ(Events(), f.events);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Server, ServerFaultTest,
+    ::testing::Values(
+        ServerFault{"NetworkError", {}, false, 3, "网络请求错误，切换绿色包下载", {}},
+        ServerFault{"SizeZero", {"--fault", "size-zero"}, true, 4, "电脑环境检测错误，切换绿色包下载", {"9"}},
+        ServerFault{"WrongCrc", {"--fault", "wrong-crc"}, true, 6, "client校验crc失败", {"9", "1", "2", "6"}},
+        ServerFault{"HttpsRefusedHttpServes", {"--fault", "https-refused"}, true, 0, "", {"9", "1", "2", "0"}},
+        ServerFault{"DroppedPackage", {"--fault", "package-drop"}, true, 6, "client校验crc失败",
+                    {"9", "1", "2", "6"}}),
+    [](const ::testing::TestParamInfo<ServerFault>& info) { return std::string(info.param.name); });
+
+TEST_F(SetupCommandLineTest, WrongCrcLeavesThePackageAndNothingRegistered) {
+    StartServer({"--fault", "wrong-crc"});
+    const SetupRun run = Setup({"--dir", "C:\\Orvane"});
+    ASSERT_EQ(run.code, 6);
+    EXPECT_TRUE(fs::is_regular_file(root_.Native(L"C:\\Orvane\\tmpClient")));
+    EXPECT_FALSE(fs::exists(root_.Native(L"C:\\Orvane\\ovClient.exe")));
+    EXPECT_EQ(Registered(L"installDir"), L"<missing>");
+    EXPECT_TRUE(Contains(run.err, "错误: client校验crc失败")) << run.err;
+}
+
+TEST_F(SetupCommandLineTest, PackageThatCannotBeWrittenIsADownloadFailure) {
+    StartServer();
+    const auto package = static_cast<uint64_t>(fs::file_size(kPackage));
+    const std::string out = root_.path() + "/limited.json";
+    testing_support::ChildProcess run([&] {
+        // Room for the staged files and the log, not for the whole package.
+        if (!testing_support::LimitFileSize(package / 2)) return 100;
+        const CapturedRun r = testing_support::RunCaptured({kSetup, "--dir", "C:\\Orvane", "--json"}, root_.path());
+        testing_support::WriteFileBytes(out, r.out);
+        return r.exitCode;
+    });
+    EXPECT_EQ(run.Wait(), 5);
+    const Json::Value json = ParseJson(testing_support::ReadFileBytes(out));
+    EXPECT_EQ(json["message"].asString(), "https下载客户端失败");
+    EXPECT_EQ(Events().back(), "5");
+}
+
+TEST_F(SetupCommandLineTest, WithoutATerminalProgressComesAsPlainLines) {
+    StartServer();
+    const SetupRun run = RunSetupIn(root_.path(), {"install", "--no-start"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out.find('\r'), std::string::npos);
+    for (const char* line : {"install type: 1 CHECK_INSTALL", "正在下载客户端程序，请稍后...\n", "download 100%",
+                             "正在解压客户端程序，请稍后...\n", "unpack   100% 2 of 2 items\n", "installed version 1.0.0.0",
+                             "day log: "}) {
+        EXPECT_TRUE(Contains(run.out, line)) << line << "\n" << run.out;
+    }
+    EXPECT_FALSE(Contains(run.out, "Extracting")) << "the decoder's listing stays out";
+    EXPECT_FALSE(Contains(run.out, "[Info]")) << "log lines stay in the day log";
+    EXPECT_TRUE(run.err.empty()) << run.err;
+}
+
+TEST_F(SetupCommandLineTest, OnATerminalTheDownloadIsOneRedrawnBar) {
+    if (!fs::exists("/usr/bin/script")) GTEST_SKIP() << "no script(1) to give the run a terminal";
+    StartServer();
+    // script(1) runs the installer on a pseudo terminal and copies what it shows.
+    const CapturedRun run = testing_support::RunCaptured(
+        {"/usr/bin/script", "-qec", kSetup + " install --no-start", "/dev/null"}, root_.path());
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    // The bar's width follows the terminal's.
+    EXPECT_TRUE(Contains(run.out, "\rdownload 100% [#")) << run.out;
+    EXPECT_TRUE(Contains(run.out, " left")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "\runpack   100% [#")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "#] 2 of 2 items")) << run.out;
+
+    const CapturedRun quiet = testing_support::RunCaptured(
+        {"/usr/bin/script", "-qec", kSetup + " repair --quiet --no-start", "/dev/null"}, root_.path());
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.out;
+    EXPECT_EQ(quiet.out.find("\rdownload"), std::string::npos) << "--quiet: plain lines" << quiet.out;
+}
+
+// One installer per session, whichever front end holds it.
+TEST_F(SetupCommandLineTest, AnotherInstallerRunning) {
+    StartServer();
+    platform::NamedMutex windowedInstaller;
+    ASSERT_EQ(windowedInstaller.Create(kSingleInstanceMutexName), platform::NamedMutex::Result::Created);
+    const SetupRun run = Setup({"install"});
+    EXPECT_EQ(run.code, 11);
+    EXPECT_EQ(run.json["message"].asString(), "安装程序只能运行一个");
+    EXPECT_TRUE(Contains(run.err, "错误提示: 安装程序只能运行一个")) << run.err;
+    EXPECT_TRUE(server_->Requests().empty()) << "nothing was asked";
+}
+
+// Bad arguments need no network: the usage and exit code 2 before anything is done.
+TEST(SetupArgumentsProcessTest, BadArgumentsGiveTheUsage) {
+    testing_support::ScopedSystemRoot root;
+    const std::vector<std::vector<std::string>> cases = {
+        {"instal"}, {"--frobnicate"}, {"repair", "--dir", "C:\\x"}, {"install", "uninstall"}, {"--dir"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        SCOPED_TRACE(args[0]);
+        const SetupRun run = RunSetupIn(root.path(), args);
+        EXPECT_EQ(run.code, 2);
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_TRUE(Contains(run.err, "orvane-setup: ")) << run.err;
+        EXPECT_TRUE(Contains(run.err, "usage: orvane-setup")) << run.err;
+    }
+    const SetupRun json = RunSetupIn(root.path(), {"bogus", "--json"});
+    EXPECT_EQ(json.code, 2);
+    EXPECT_EQ(json.json["outcome"].asString(), "bad-arguments");
+    EXPECT_EQ(json.json["message"].asString(), "unknown command 'bogus'");
+
+    const SetupRun help = RunSetupIn(root.path(), {"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_TRUE(Contains(help.out, "usage: orvane-setup"));
+    EXPECT_FALSE(fs::exists(root.path() + "/registry")) << "nothing was started";
+}
+
+}  // namespace
