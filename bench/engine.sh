@@ -80,17 +80,25 @@ path=/download/cloud_pc.7z
 ca=$build/devca/ca.pem
 
 # --- timing -----------------------------------------------------------------------------
-# best_of CMD...: the fastest of $runs runs, in seconds; page cache warm.
-best_of() {
-  local best= start end t
+# pair OURS THEIRS: runs the two commands (shell words in strings) alternately $runs times
+# each, so that both meet the same machine load, and sets $ours and $theirs to the fastest
+# run of each, in seconds; page cache warm.
+once() {
+  local start end
+  start=$(date +%s%N)
+  eval "$1" >/dev/null 2>&1 || { echo "failed: $1" >&2; exit 1; }
+  end=$(date +%s%N)
+  echo $(( end - start ))
+}
+pair() {
+  local a b best_a= best_b=
   for _ in $(seq 1 "$runs"); do
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-    end=$(date +%s%N)
-    t=$(( end - start ))
-    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
+    a=$(once "$1"); b=$(once "$2")
+    if [ -z "$best_a" ] || [ "$a" -lt "$best_a" ]; then best_a=$a; fi
+    if [ -z "$best_b" ] || [ "$b" -lt "$best_b" ]; then best_b=$b; fi
   done
-  awk -v ns="$best" 'BEGIN {printf "%.4f", ns / 1e9}'
+  ours=$(awk -v ns="$best_a" 'BEGIN {printf "%.4f", ns / 1e9}')
+  theirs=$(awk -v ns="$best_b" 'BEGIN {printf "%.4f", ns / 1e9}')
 }
 out=$work/out && mkdir -p "$out"
 rows=()
@@ -105,27 +113,27 @@ row() {  # row WHAT AGAINST OURS_S THEIRS_S TARGET MODE MiB
 }
 cat "$package" "$data/big.bin" >/dev/null
 
-ours=$(best_of "$bench" download-https 127.0.0.1 "$path" "$out/pkg-ours" "$ca")
-theirs=$(best_of curl -s -f --cacert "$ca" -o "$out/pkg-curl" "https://127.0.0.1$path")
+q() { printf '%q' "$1"; }
+pair "$(q "$bench") download-https 127.0.0.1 $path $(q "$out/pkg-ours") $(q "$ca")" \
+     "curl -s -f --cacert $(q "$ca") -o $(q "$out/pkg-curl") https://127.0.0.1$path"
 cmp -s "$out/pkg-ours" "$package" || { echo "HTTPS download differs" >&2; exit 1; }
 row "httplib_down_muti to disk over HTTPS" "curl -o over HTTPS" "$ours" "$theirs" 0.95 speed "$package_mib"
 
-ours=$(best_of "$bench" download-http 127.0.0.1 "$path" "$out/pkg-ours")
-theirs=$(best_of curl -s -f -o "$out/pkg-curl" "http://127.0.0.1$path")
+pair "$(q "$bench") download-http 127.0.0.1 $path $(q "$out/pkg-ours")" \
+     "curl -s -f -o $(q "$out/pkg-curl") http://127.0.0.1$path"
 cmp -s "$out/pkg-ours" "$package" || { echo "HTTP download differs" >&2; exit 1; }
 row "httplib_down_http to disk over HTTP" "curl -o over HTTP" "$ours" "$theirs" 0.9 speed "$package_mib"
 rm -f "$out"/pkg-*
 
-ours=$(best_of "$bench" crc "$data/big.bin")
-theirs=$(best_of "$bench" zlib-crc "$data/big.bin")
+big=$(q "$data/big.bin")
+pair "$(q "$bench") crc $big" "$(q "$bench") zlib-crc $big"
 row "FileCrc32 of 1 GiB (page cache)" "zlib crc32 over the file" "$ours" "$theirs" 2.0 speed 1024
-theirs=$(best_of sh -c "cat '$data/big.bin' >/dev/null")
+pair "$(q "$bench") crc $big" "cat $big"
 row "FileCrc32 of 1 GiB (page cache)" "cat FILE > /dev/null" "$ours" "$theirs" 0.8 speed 1024
 
-extract_ours() { rm -rf "$out/x" && mkdir -p "$out/x" && "$bench" extract "$package" "$out/x"; }
-extract_7zz() { rm -rf "$out/x" && mkdir -p "$out/x" && 7zz x -mmt=1 -bso0 -bsp0 -o"$out/x" "$package"; }
-ours=$(best_of extract_ours)
-theirs=$(best_of extract_7zz)
+x=$(q "$out/x")
+pair "rm -rf $x && mkdir -p $x && $(q "$bench") extract $(q "$package") $x" \
+     "rm -rf $x && mkdir -p $x && 7zz x -mmt=1 -bso0 -bsp0 -o$x $(q "$package")"
 row "Extract7zArchive of the solid package" "7zz x -mmt=1" "$ours" "$theirs" 0.9 speed "$unpacked_mib"
 rm -rf "$out/x"
 
