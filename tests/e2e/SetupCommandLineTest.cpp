@@ -221,6 +221,22 @@ TEST_F(SetupCommandLineTest, CommandsTheInstallationDoesNotAllowAreRefused) {
     EXPECT_EQ(Setup({"check"}).json["installTypeName"].asString(), "CHECK_START");
 }
 
+// install on an installation of another version does what the prompt offers: the upgrade,
+// in the registered directory.
+TEST_F(SetupCommandLineTest, InstallOverAnotherVersionUpgradesInPlace) {
+    StartServer();
+    ASSERT_EQ(Setup({"--dir", "D:\\Orvane", "--no-start"}).code, 2) << "no drive D: yet";
+    fs::create_directories(root_.path() + "/drives/d");
+    ASSERT_EQ(Setup({"--dir", "D:\\Orvane", "--no-start"}).code, 0);
+    StartServer({}, "2.0.0.0");
+    const SetupRun run = Setup({"install", "--no-start"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.json["installTypeName"].asString(), "CHECK_UPGRADE");
+    EXPECT_EQ(run.json["installDir"].asString(), "D:\\Orvane\\");
+    EXPECT_TRUE(run.json["jobDone"].asBool());
+    EXPECT_EQ(Registered(L"Version"), L"2.0.0.0");
+}
+
 // A second run on a current installation is the start prompt's case: the channel file
 // goes into the install directory again and the client starts.
 TEST_F(SetupCommandLineTest, SecondRunOnACurrentInstallationStartsTheClient) {
@@ -302,6 +318,8 @@ struct ServerFault {
     int code;
     const char* text;
     std::vector<std::string> events;
+    const char* scheme = "https";  // of the service requests
+    std::vector<std::string> packageFetches = {};  // the schemes of the package's GETs, in order
 };
 
 class ServerFaultTest : public SetupCommandLineTest, public ::testing::WithParamInterface<ServerFault> {};
@@ -320,6 +338,15 @@ TEST_P(ServerFaultTest, GivesItsTextAndExitCode) {
     }
     if (f.serverRuns) {
         EXPECT_EQ(Events(), f.events);
+        std::vector<std::string> fetches;
+        for (const testing_support::RecordedRequest& r : server_->Requests()) {
+            if (r.method == "GET") {
+                fetches.push_back(r.scheme);
+            } else {
+                EXPECT_EQ(r.scheme, f.scheme) << r.path;
+            }
+        }
+        EXPECT_EQ(fetches, f.packageFetches);
     }
 }
 
@@ -328,10 +355,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ServerFault{"NetworkError", {}, false, 3, "网络请求错误，切换绿色包下载", {}},
         ServerFault{"SizeZero", {"--fault", "size-zero"}, true, 4, "电脑环境检测错误，切换绿色包下载", {"9"}},
-        ServerFault{"WrongCrc", {"--fault", "wrong-crc"}, true, 6, "client校验crc失败", {"9", "1", "2", "6"}},
-        ServerFault{"HttpsRefusedHttpServes", {"--fault", "https-refused"}, true, 0, "", {"9", "1", "2", "0"}},
+        ServerFault{"WrongCrc", {"--fault", "wrong-crc"}, true, 6, "client校验crc失败", {"9", "1", "2", "6"}, "https",
+                    {"https"}},
+        ServerFault{"HttpsRefusedHttpServes", {"--fault", "https-refused"}, true, 0, "", {"9", "1", "2", "0"}, "http",
+                    {"http"}},
+        // A transfer cut off over HTTPS is tried once more over HTTP, which is cut off too.
         ServerFault{"DroppedPackage", {"--fault", "package-drop"}, true, 6, "client校验crc失败",
-                    {"9", "1", "2", "6"}}),
+                    {"9", "1", "2", "6"}, "https", {"https", "http"}}),
     [](const ::testing::TestParamInfo<ServerFault>& info) { return std::string(info.param.name); });
 
 TEST_F(SetupCommandLineTest, WrongCrcLeavesThePackageAndNothingRegistered) {
