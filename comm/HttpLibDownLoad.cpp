@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include "comm/PackageFileWriter.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -40,21 +41,23 @@ void ShowFileError(const char* what) {
 }
 
 // The target opened for writing with truncation ("wb+"); a box tells why it cannot be.
-bool OpenTarget(const std::wstring& file, platform::File* out) {
-    *out = platform::File::Open(file, platform::FileAccess::ReadWrite, platform::FileShare::Read,
-                                platform::FileCreate::CreateAlways);
-    if (out->IsOpen()) return true;
+bool OpenTarget(const std::wstring& file, PackageFileWriter* out) {
+    if (out->Open(file)) return true;
     ShowFileError("open file write failed");
     return false;
 }
 
-// One GET into the open file. Each chunk is written as it arrives; a write that fails or
-// comes short stops the transfer. Returns whether a response came; *writeFailed tells
-// whether the file let us down.
+// One GET into the open file. Each chunk is handed to the file's stream as it arrives; a
+// write that fails or comes short stops the transfer, and so does one that fails when the
+// stream is closed. Returns whether a response came; *writeFailed tells whether the file
+// let us down.
 bool Fetch(httplib::ClientImpl& client, const std::string& host, const std::string& path,
-           platform::File& file, const DownloadProgressFn& progress, bool* writeFailed) {
+           PackageFileWriter& file, const DownloadProgressFn& progress, bool* writeFailed) {
     *writeFailed = false;
-    if (host.empty()) return false;  // nothing to ask
+    if (host.empty()) {  // nothing to ask
+        if (!file.Close()) *writeFailed = true;
+        return false;
+    }
     client.set_connection_timeout(kTimeoutSeconds);
     client.set_read_timeout(kTimeoutSeconds);
     client.set_write_timeout(kTimeoutSeconds);
@@ -69,6 +72,7 @@ bool Fetch(httplib::ClientImpl& client, const std::string& host, const std::stri
             if (progress) progress(total, current);
             return true;
         });
+    if (!file.Close()) *writeFailed = true;
     if (*writeFailed) ShowFileError("write file failed");
     return static_cast<bool>(result);
 }
@@ -114,14 +118,13 @@ int httplib_down_muti(const std::string& host, const std::string& path, const st
 
 int httplib_down_https(const std::string& host, const std::string& path, const std::wstring& file,
                        const std::string& caPath, const DownloadProgressFn& progress) {
-    platform::File target;
+    PackageFileWriter target;
     if (!OpenTarget(file, &target)) return -1;
     httplib::SSLClient client(host, kHttpsPort);
     client.set_ca_cert_path(platform::ToNativePath(ChsToWide(caPath)));
     client.enable_server_certificate_verification(true);
     bool writeFailed = false;
     const bool responded = Fetch(client, host, path, target, progress, &writeFailed);
-    target.Close();
     if (writeFailed) return -1;
     return responded ? 0 : -2;
 }
@@ -133,11 +136,10 @@ int httplib_down_http(const std::string& host, const std::string& path, const st
                                  platform::DialogIcon::Error);
         return -1;
     }
-    platform::File target;
+    PackageFileWriter target;
     if (!OpenTarget(file, &target)) return -1;
     httplib::ClientImpl client(host, kHttpPort);
     bool writeFailed = false;
     Fetch(client, host, path, target, progress, &writeFailed);
-    target.Close();
     return writeFailed ? -1 : 0;
 }
