@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "platform/detail/AtomicFile_posix.h"
 #include "platform/detail/RegFile.h"
 #include "platform/detail/Utf8.h"
 
@@ -78,32 +78,10 @@ bool LoadHive(RegistryRoot root, RegHive* hive) {
     return true;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        done += static_cast<size_t>(w);
-    }
-    return true;
-}
-
-// The new text goes to a temporary file that replaces the hive in one rename.
+// The new text replaces the hive in one rename.
 bool SaveHive(RegistryRoot root, const RegHive& hive) {
-    const std::string path = HiveFile(root);
-    const std::string temp = path + ".tmp." + std::to_string(::getpid()) + "." +
-                             std::to_string(CurrentThreadId());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const bool written = WriteAll(fd, detail::ToUtf8(hive.Serialize(HiveName(root)))) &&
-                         ::fsync(fd) == 0;
-    ::close(fd);
-    if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return detail::ReplaceFileAtomically(HiveFile(root), detail::ToUtf8(hive.Serialize(HiveName(root))),
+                                         0644) == 0;
 }
 
 // Loads the hive under an exclusive lock, lets `change` edit it and saves it when the

@@ -1,13 +1,10 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <string>
 
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Shell.h"
+#include "platform/detail/AtomicFile_posix.h"
 #include "platform/detail/Errors_posix.h"
 #include "platform/detail/Utf8.h"
 
@@ -72,17 +69,6 @@ std::string EntryText(const std::wstring& linkPath, const std::wstring& target,
     return text;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 bool CreateShellLink(const std::wstring& linkPath, const std::wstring& target,
@@ -93,21 +79,9 @@ bool CreateShellLink(const std::wstring& linkPath, const std::wstring& target,
         return false;
     }
     // Written beside the link and renamed over it: a reader sees the old or the new link.
-    std::string temp = native + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return detail::FailWithErrno(errno, native);
-    const bool written = WriteAll(fd, EntryText(linkPath, target, workingDir, description)) &&
-                         ::fchmod(fd, 0755) == 0;
-    const int writeError = errno;
-    if (::close(fd) != 0 || !written) {
-        ::unlink(temp.c_str());
-        return detail::FailWithErrno(written ? errno : writeError);
-    }
-    if (::rename(temp.c_str(), native.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        return detail::FailWithErrno(err, native);
-    }
+    const int err = detail::ReplaceFileAtomically(
+        native, EntryText(linkPath, target, workingDir, description), 0755);
+    if (err != 0) return detail::FailWithErrno(err, native);
     SetLastError(0);
     return true;
 }
