@@ -28,9 +28,9 @@ constexpr int kExitNoWindow = 1;
 class ToolkitScope {
 public:
     explicit ToolkitScope(toolkit::Backend& backend) {
-        std::string exeDir;
-        GetModuleDirectoryA(exeDir);
-        toolkit::Initialize(&backend, NarrowToWide(exeDir) + L"\\skin");
+        std::wstring exe;
+        GetModulePathW(exe);
+        toolkit::Initialize(&backend, ParentPathW(exe) + L"\\skin");
     }
     ~ToolkitScope() { toolkit::Shutdown(); }
     ToolkitScope(const ToolkitScope&) = delete;

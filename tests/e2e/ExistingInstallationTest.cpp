@@ -111,5 +111,22 @@ TEST_F(ExistingInstallation, UninstallEndsTheClientAndHandsOver) {
     EXPECT_EQ(RegistryValue(false, kVendorKey, L"installDir"), L"");
 }
 
+TEST_F(ExistingInstallation, UninstallWithoutUninstallerSaysSo) {
+    PlaceInstallation(kInstalledDir, L"1.0.0.0");
+    fs::remove(Native(kInstalledDir) + "/Uninstaller.exe");
+    StartServer();
+    Launch("Uninstall");
+    AnswerPrompt(L"Orvane云电脑卸载", L"卸载");
+    ASSERT_TRUE(user_.AnswerMessageBox(platform::DialogResult::Ok));
+    EXPECT_EQ(Finish(), 0);
+    const auto boxes = user_.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].request.text, L"没有找到卸载程序，请手动删除");
+    EXPECT_EQ(boxes[0].request.caption, L"错误提示");
+    EXPECT_EQ(boxes[0].request.icon, platform::DialogIcon::Error);
+    EXPECT_TRUE(toolkit::ScriptedUser::ShellOpens().empty());
+    EXPECT_EQ(RegistryValue(false, kVendorKey, L"installDir"), kInstalledDir);  // nothing removed
+}
+
 }  // namespace
 }  // namespace e2e
