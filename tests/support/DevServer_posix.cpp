@@ -93,6 +93,9 @@ bool DevServer::Start(const std::vector<std::string>& args) {
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    // The output of an earlier server in this directory goes first: its "ready" line must
+    // not be taken for this one's before the child has truncated the file.
+    unlink(outputPath_.c_str());
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid < 0) return false;
