@@ -87,7 +87,8 @@ Choice RunChoiceWindow(_CHECKTYPE type) {
 
 void HandOffToUninstaller() {
     const HandOffResult result = RunUninstallHandOff();
-    if (result == HandOffResult::Started) return;
+    // The windowed installer does not check the uninstaller's start; the log has it.
+    if (result == HandOffResult::Started || result == HandOffResult::UninstallerNotStarted) return;
     platform::ShowMessageBox(HandOffErrorText(result), HandOffErrorCaption(result), platform::DialogButtons::Ok,
                              platform::DialogIcon::Error);
 }

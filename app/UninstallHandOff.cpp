@@ -44,6 +44,7 @@ HandOffResult RunUninstallHandOff() {
     if (!platform::ShellOpen(uninstaller, kUninstallerArgument, L"", platform::ShowState::Hide)) {
         WriteLog(LogLevel::Error, L"UninstallHandOff.cpp", __LINE__, L"RunUninstallHandOff",
                  L"starting %ls failed", uninstaller.c_str());
+        return HandOffResult::UninstallerNotStarted;
     }
     return HandOffResult::Started;
 }
@@ -53,7 +54,8 @@ const wchar_t* HandOffErrorText(HandOffResult result) {
     case HandOffResult::CloseClientFailed: return L"关闭客户端失败";
     case HandOffResult::CloseBrowserFailed: return L"关闭QT浏览器组件失败";
     case HandOffResult::UninstallerMissing: return L"没有找到卸载程序，请手动删除";
-    case HandOffResult::Started: break;
+    case HandOffResult::Started:
+    case HandOffResult::UninstallerNotStarted: break;
     }
     return L"";
 }
@@ -63,7 +65,8 @@ const wchar_t* HandOffErrorCaption(HandOffResult result) {
     case HandOffResult::CloseClientFailed:
     case HandOffResult::CloseBrowserFailed: return L"错误";
     case HandOffResult::UninstallerMissing: return L"错误提示";
-    case HandOffResult::Started: break;
+    case HandOffResult::Started:
+    case HandOffResult::UninstallerNotStarted: break;
     }
     return L"";
 }

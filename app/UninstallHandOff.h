@@ -4,10 +4,11 @@
 #include <string>
 
 enum class HandOffResult {
-    Started,             // the uninstaller was started (or at least handed to the shell)
-    CloseClientFailed,   // a running client could not be ended
-    CloseBrowserFailed,  // a running browser component could not be ended
-    UninstallerMissing,  // neither <installDir>\Uninstaller.exe nor .\Uninstaller.exe exists
+    Started,                // the uninstaller was handed to the shell and started
+    CloseClientFailed,      // a running client could not be ended
+    CloseBrowserFailed,     // a running browser component could not be ended
+    UninstallerMissing,     // neither <installDir>\Uninstaller.exe nor .\Uninstaller.exe exists
+    UninstallerNotStarted,  // it exists, but the shell could not start it (logged)
 };
 
 inline constexpr wchar_t kBrowserComponentExe[] = L"QtWebEngineProcess.exe";
@@ -18,6 +19,6 @@ inline constexpr wchar_t kUninstallerArgument[] = L"callbyinstall";
 HandOffResult RunUninstallHandOff();
 
 // What the user is told when the hand-off did not start the uninstaller; both empty for
-// Started.
+// Started and UninstallerNotStarted (the windowed installer says nothing then).
 const wchar_t* HandOffErrorText(HandOffResult result);
 const wchar_t* HandOffErrorCaption(HandOffResult result);

@@ -241,6 +241,9 @@ SetupExit Run::Uninstall() {
             return Fail(SetupExit::ProcessNotEnded, HandOffErrorCaption(result), HandOffErrorText(result));
         case HandOffResult::UninstallerMissing:
             return Fail(SetupExit::UninstallerMissing, HandOffErrorCaption(result), HandOffErrorText(result));
+        case HandOffResult::UninstallerNotStarted:
+            return Fail(SetupExit::UninstallerMissing, L"orvane-setup",
+                        L"the uninstaller could not be started; see the day log");
     }
     return Finish(SetupExit::UninstallerMissing);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -106,6 +107,17 @@ TEST_F(UninstallHandOffTest, NoUninstallerAnywhere) {
     EXPECT_STREQ(HandOffErrorText(result), L"没有找到卸载程序，请手动删除");
     EXPECT_STREQ(HandOffErrorCaption(result), L"错误提示");
     EXPECT_TRUE(toolkit::ScriptedUser::ShellOpens().empty());
+}
+
+// An uninstaller the system cannot run is not reported as started.
+TEST_F(UninstallHandOffTest, UninstallerThatCannotBeStartedIsSaidSo) {
+    PlaceUninstaller(root_.Native(kInstallDir));
+    fs::permissions(root_.Native(kInstallDir) + "/Uninstaller.exe", fs::perms::owner_read | fs::perms::owner_write);
+    unsetenv("DISPLAY");  // no desktop to hand a non-program to
+    const HandOffResult result = RunUninstallHandOff();
+    EXPECT_EQ(result, HandOffResult::UninstallerNotStarted);
+    EXPECT_STREQ(HandOffErrorText(result), L"");
+    EXPECT_FALSE(testing_support::WaitForFile(ArgsFile(), 500));
 }
 
 // A process of another user cannot be ended by an unprivileged installer: the hand-off
