@@ -39,6 +39,6 @@ bool PackageFileWriter::Write(const char* data, size_t length) {
 bool PackageFileWriter::Close() {
     if (!file_.IsOpen()) return !failed_;
     const bool flushed = Flush();
-    file_.Close();
-    return flushed;
+    const bool closed = file_.Close();
+    return flushed && closed;
 }

@@ -203,8 +203,11 @@ int Extractor::WriteFile(archive* a, archive_entry* entry, const std::wstring& p
         OutError("can not open output file");
         return kErrorFile;
     }
-    const int result = CopyItemData(a, file);
-    file.Close();
+    int result = CopyItemData(a, file);
+    if (!file.Close() && result == kOk) {
+        OutError("can not close output file");
+        result = kErrorFile;
+    }
     if (result != kOk) {
         // A damaged or unwritable item leaves no half-written file under its name.
         platform::DeleteFileAt(path);

@@ -50,7 +50,7 @@ public:
     bool Write(const void* data, size_t size, size_t* written = nullptr);
     // Reads up to size bytes; *got is 0 at the end of the file.
     bool Read(void* data, size_t size, size_t* got);
-    void Close();
+    bool Close();  // false when the system reports a failure (data may not have reached the disk)
 
 private:
     int fd_ = -1;

@@ -174,9 +174,12 @@ bool File::Read(void* data, size_t size, size_t* got) {
     return true;
 }
 
-void File::Close() {
-    if (fd_ >= 0) ::close(fd_);  // drops the lock with the last descriptor
+bool File::Close() {
+    if (fd_ < 0) return true;
+    const int result = ::close(fd_);  // drops the lock with the last descriptor
     fd_ = -1;
+    if (result == 0 || errno == EINTR) return true;  // after EINTR the descriptor is gone all the same
+    return FailWithErrno(errno);
 }
 
 bool DeleteFileAt(const std::wstring& path) {
