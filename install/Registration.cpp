@@ -78,7 +78,8 @@ bool RegisterInstallation() {
 void CreateShortcuts(std::wstring& shortcutName) {
     if (!platform::InitializeCom()) return;
     const CUIHelp* context = CUIHelp::GetInstance();
-    const std::wstring target = context->installDir + context->clientExe;
+    // Joined, so an installDir without its trailing backslash still names the client.
+    const std::wstring target = JoinPathW(context->installDir, context->clientExe);
     shortcutName = ReadStagedSetting(L"InstallerShortcut");
     const std::wstring fileName = (shortcutName.empty() ? std::wstring(kProductName) : shortcutName) + L".lnk";
     for (platform::SpecialFolder folder : {platform::SpecialFolder::Programs, platform::SpecialFolder::Desktop}) {

@@ -16,7 +16,7 @@ inline constexpr wchar_t kUninstallKey[] =
 // written); true also when the uninstall key cannot be created (no rights), with no entry.
 bool RegisterInstallation();
 
-// The two shortcuts (start menu Programs folder and desktop) to installDir + clientExe,
+// The two shortcuts (start menu Programs folder and desktop) to installDir\clientExe,
 // named after the "InstallerShortcut" setting of the staged dat.ini (".lnk" appended), or
 // "Orvane云电脑.lnk". shortcutName receives the setting as read (empty when unset).
 // Failures leave the shortcuts out without a word.

@@ -128,15 +128,21 @@ protected:
 };
 
 TEST_F(ShortcutTest, BothLinksPointAtTheClient) {
-    CUIHelp::GetInstance()->clientExe = L"ovClient.exe";
-    std::wstring shortcutName = L"stale";
-    CreateShortcuts(shortcutName);
-    EXPECT_EQ(L"", shortcutName);
-    const std::string target = root_.Native(L"C:\\Program Files\\ZeruvoRedur\\ovClient.exe");
-    for (auto folder : {platform::SpecialFolder::Programs, platform::SpecialFolder::Desktop}) {
-        const std::string link = Link(folder, L"Orvane云电脑.lnk");
-        EXPECT_THAT(link, HasSubstr("Type=Application"));
-        EXPECT_THAT(link, HasSubstr(target));
+    // With or without the trailing backslash (a registry value written by hand), the
+    // target is the client file itself.
+    for (const wchar_t* installDir : {L"C:\\Program Files\\ZeruvoRedur\\", L"C:\\Program Files\\ZeruvoRedur"}) {
+        SCOPED_TRACE(WideToUtf8(installDir));
+        CUIHelp::GetInstance()->installDir = installDir;
+        CUIHelp::GetInstance()->clientExe = L"ovClient.exe";
+        std::wstring shortcutName = L"stale";
+        CreateShortcuts(shortcutName);
+        EXPECT_EQ(L"", shortcutName);
+        const std::string target = root_.Native(L"C:\\Program Files\\ZeruvoRedur\\ovClient.exe");
+        for (auto folder : {platform::SpecialFolder::Programs, platform::SpecialFolder::Desktop}) {
+            const std::string link = Link(folder, L"Orvane云电脑.lnk");
+            EXPECT_THAT(link, HasSubstr("Type=Application"));
+            EXPECT_THAT(link, HasSubstr("Exec=\"" + target + "\""));
+        }
     }
 }
 
