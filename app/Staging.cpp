@@ -31,8 +31,8 @@ bool WriteResourceToFile(const std::wstring& directory, const std::wstring& file
     if (!file.IsOpen()) return false;
     size_t written = 0;
     const bool ok = file.Write(bytes, size, &written) && written == size;
-    file.Close();
-    return ok;
+    // A close the system reports as failed may have lost the bytes: not written.
+    return file.Close() && ok;
 }
 
 bool StageResourceToTemp(const std::wstring& fileName, platform::ResourceHandle resource) {
