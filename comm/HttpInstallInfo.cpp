@@ -72,7 +72,10 @@ void ReadJsonFields(Json::Value& value, JsonFields& fields) {
         const Json::Value& member = value[name];
         if (member.isNull() || member.type() != field.type) continue;
         switch (field.type) {
-            case Json::intValue: field.integer = member.asInt(); break;
+            case Json::intValue:
+                // jsoncpp keeps every integer as intValue; one beyond 32 bits would throw.
+                if (member.isInt()) field.integer = member.asInt();
+                break;
             case Json::stringValue: field.text = member.asString(); break;
             case Json::booleanValue: field.flag = member.asBool(); break;
             default: break;

@@ -25,8 +25,8 @@ struct JsonField {
 using JsonFields = std::map<std::string, JsonField>;
 
 // Fills the fields from the members of value, in ascending name order. A missing or null
-// member, or one of another type, leaves its field at 0, empty and false. A value that is
-// neither an object nor null fills nothing.
+// member, or one of another type, leaves its field at 0, empty and false; so does an integer
+// beyond 32 bits. A value that is neither an object nor null fills nothing.
 void ReadJsonFields(Json::Value& value, JsonFields& fields);
 
 // The body of the install-info request (narrow text, code page 936).

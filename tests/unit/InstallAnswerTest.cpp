@@ -97,8 +97,11 @@ TEST(ReadJsonFields, TakesMembersOfTheDeclaredTypeOnly) {
     value["b"] = true;
     value["wrong"] = "5";
     value["nothing"] = Json::Value();
+    value["big"] = Json::Int64(5000000000);
+    value["small"] = Json::Int64(-2147483649);
     JsonFields fields = {{"n", {Json::intValue}},       {"s", {Json::stringValue}},   {"b", {Json::booleanValue}},
-                         {"wrong", {Json::intValue}},   {"nothing", {Json::stringValue}}, {"absent", {Json::booleanValue}}};
+                         {"wrong", {Json::intValue}},   {"nothing", {Json::stringValue}}, {"absent", {Json::booleanValue}},
+                         {"big", {Json::intValue}},     {"small", {Json::intValue}}};
     ReadJsonFields(value, fields);
     EXPECT_EQ(fields["n"].integer, 5);
     EXPECT_EQ(fields["s"].text, "text");
@@ -106,6 +109,8 @@ TEST(ReadJsonFields, TakesMembersOfTheDeclaredTypeOnly) {
     EXPECT_EQ(fields["wrong"].integer, 0);
     EXPECT_EQ(fields["nothing"].text, "");
     EXPECT_FALSE(fields["absent"].flag);
+    EXPECT_EQ(fields["big"].integer, 0);  // beyond 32 bits: skipped, not thrown
+    EXPECT_EQ(fields["small"].integer, 0);
 }
 
 TEST(ReadJsonFields, ValueThatIsNoObjectFillsNothing) {
