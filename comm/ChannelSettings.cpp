@@ -1,6 +1,7 @@
 #include "comm/ChannelSettings.h"
 
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,10 +33,17 @@ std::wstring ReadInstallerSetting(const std::wstring& path, const std::wstring& 
 int DecipherFile(const std::string& in, const char* key, const std::string& out) {
     std::ifstream input(StreamPath(in), std::ios::binary);
     if (!input) return -3;
+    // Read before the plain file is emptied. A stream opens a directory and then throws
+    // from its first read, so a failed read counts as a file that cannot be opened.
+    std::string cipher;
+    try {
+        cipher.assign(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        return -3;
+    }
     std::ofstream output(StreamPath(out), std::ios::binary | std::ios::trunc);
     if (!output) return -1;
 
-    const std::string cipher{std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
     const std::string plain = DecipherChannelBytes(cipher, std::string_view(key, strnlen(key, 8)));
     output.write(plain.data(), static_cast<std::streamsize>(plain.size()));
     return 1;

@@ -85,6 +85,11 @@ TEST_F(DecipherFileTest, ResultCodes) {
     WriteFileBytes(Native(L"NetLink.dat"), EncipherChannelText("x", kChannelKey));
     EXPECT_EQ(DecipherFile(Narrow(L"NetLink.dat"), kChannelKey, Narrow(L"no\\such\\dir\\out.ini")), -1);
     EXPECT_EQ(DecipherFile(std::string(), kChannelKey, Narrow(L"out.ini")), -3);
+    // A directory in place of the enciphered file: nothing is read and nothing written.
+    std::filesystem::create_directories(Native(L"folder.dat"));
+    WriteFileBytes(Native(L"kept.ini"), "old");
+    EXPECT_EQ(DecipherFile(Narrow(L"folder.dat"), kChannelKey, Narrow(L"kept.ini")), -3);
+    EXPECT_EQ(ReadFileBytes(Native(L"kept.ini")), "old");
 }
 
 TEST_F(DecipherFileTest, EmptyOrTruncatedFilesGiveTheirWholeBlocks) {
