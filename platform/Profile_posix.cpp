@@ -1,5 +1,6 @@
 #include "platform/Profile.h"
 
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -32,7 +33,13 @@ std::wstring DecodeUtf16Le(const std::string& bytes, size_t from) {
 std::vector<std::wstring> ReadLines(const std::wstring& path) {
     std::ifstream in(ToNativePath(path), std::ios::binary);
     if (!in) return {};
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // The stream opens a directory too and throws from its first read: no lines then.
+    std::string bytes;
+    try {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        return {};
+    }
     std::vector<std::wstring> lines;
     auto addWide = [&lines](const std::wstring& text) {
         size_t start = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/Paths.h"
@@ -70,6 +71,10 @@ TEST_F(Profile, EncodingsByByteOrderMark) {
 
 TEST_F(Profile, MissingFileGivesTheDefault) {
     EXPECT_EQ(Read(platform::GetTempDirectory() + L"none.ini", L"Public", L"channel", 260, L"d"), L"d");
+    // A directory of that name is no file either.
+    const std::wstring folder = platform::GetTempDirectory() + L"folder.ini";
+    std::filesystem::create_directories(root_.Native(folder));
+    EXPECT_EQ(Read(folder, L"Public", L"channel", 260, L"d"), L"d");
 }
 
 }  // namespace
