@@ -72,6 +72,8 @@ TEST_F(NetlinkTool, DecryptKeepsWholeBlocksOfATruncatedFile) {
 TEST_F(NetlinkTool, ReportsBadUse) {
     EXPECT_EQ(Run({"encrypt", Path("missing.ini"), Path("out.dat")}), 1);
     EXPECT_NE(Output().find("cannot read"), std::string::npos);
+    EXPECT_EQ(Run({"decrypt", root_.path(), Path("out.ini")}), 1);  // a directory
+    EXPECT_NE(Output().find("cannot read"), std::string::npos) << Output();
     WriteFileBytes(Path("plain.ini"), "[Public]\r\n");
     EXPECT_EQ(Run({"encrypt", Path("plain.ini"), Path("no/such/dir/out.dat")}), 1);
     EXPECT_NE(Output().find("cannot write"), std::string::npos);

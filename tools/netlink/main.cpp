@@ -2,6 +2,7 @@
 //   orvane-netlink encrypt PLAIN.ini OUT.dat   enciphers the padded text
 //   orvane-netlink decrypt IN.dat OUT.ini      deciphers as the installer does
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -15,7 +16,12 @@ constexpr char kChannelKey[] = "tokavi47";
 bool ReadWhole(const char* path, std::string* out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // A directory opens as well; the stream then throws from its first read.
+    try {
+        out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        return false;
+    }
     return !in.bad();
 }
 
