@@ -15,6 +15,7 @@
 #include "support/NetNamespace.h"
 #include "support/CapturedRun.h"
 #include "support/TextUtil.h"
+#include "support/WaitUntil.h"
 
 namespace e2e {
 
@@ -73,13 +74,15 @@ int InstallerRun::WaitForResult(std::chrono::seconds timeout) {
 }
 
 std::wstring InstallerRun::InstallWithTheProposal() {
-    const auto deadline = std::chrono::steady_clock::now() + kUserTimeout;
     std::wstring proposal;
-    while (proposal.empty() && std::chrono::steady_clock::now() < deadline) {
-        if (!user_.WaitForWindow(L"InstallWndUI")) break;
-        proposal = user_.Control(L"InstallWndUI", L"path_edit").text;
-        if (proposal.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    testing_support::WaitUntil(
+        [&] {
+            if (!user_.WaitForWindow(L"InstallWndUI")) return true;  // no window: give up at once
+            proposal = user_.Control(L"InstallWndUI", L"path_edit").text;
+            return !proposal.empty();
+        },
+        std::chrono::duration_cast<std::chrono::milliseconds>(kUserTimeout),
+        std::chrono::milliseconds(20));
     EXPECT_FALSE(proposal.empty()) << "no directory proposed";
     EXPECT_TRUE(user_.Toggle(L"InstallWndUI", L"option"));
     EXPECT_EQ(user_.Click(L"InstallWndUI", L"install"), toolkit::ClickResult::Clicked);

@@ -3,8 +3,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/UIHelp.h"
@@ -20,6 +20,7 @@
 #include "support/RunningProgram.h"
 #include "support/FileUtil.h"
 #include "support/TestRoot.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -30,13 +31,8 @@ using ::testing::HasSubstr;
 
 constexpr wchar_t kInstallDir[] = L"C:\\Program Files\\ZeruvoRedur\\";
 
-template <typename Condition>
-bool WaitFor(Condition condition) {
-    for (int i = 0; i < 1000; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+bool WaitFor(const std::function<bool()>& condition) {
+    return testing_support::WaitUntil(condition, std::chrono::seconds(10));
 }
 
 // The demo package goes through the installation steps of this engine: unpacked, its

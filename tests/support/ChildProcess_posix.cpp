@@ -1,4 +1,5 @@
 #include "ChildProcess.h"
+#include "WaitUntil.h"
 
 #include <grp.h>
 #include <signal.h>
@@ -8,7 +9,6 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 extern char** environ;
 
@@ -82,13 +82,12 @@ bool BecomeUnprivilegedUser() {
 }
 
 bool WaitForFile(const std::string& nativePath, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::error_code ec;
-    while (!std::filesystem::exists(nativePath, ec)) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return WaitUntil(
+        [&] {
+            std::error_code ec;
+            return std::filesystem::exists(nativePath, ec);
+        },
+        std::chrono::milliseconds(timeoutMs));
 }
 
 }  // namespace testing_support

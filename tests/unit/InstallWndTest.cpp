@@ -4,7 +4,6 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "app/UIHelp.h"
 #include "orvane/BuildConfig.h"
@@ -12,6 +11,7 @@
 #include "platform/Volumes.h"
 #include "support/ModalWindow.h"
 #include "support/TestRoot.h"
+#include "support/WaitUntil.h"
 #include "support/TextUtil.h"
 #include "toolkit/headless/HeadlessSession.h"
 #include "ui/InstallWnd.h"
@@ -42,16 +42,15 @@ protected:
     }
     // Until the worker's proposal reached the window's thread.
     bool WaitForProposal() {
-        const auto until = std::chrono::steady_clock::now() + user().Timeout();
-        while (std::chrono::steady_clock::now() < until) {
-            bool arrived = false;
-            user().Inspect(kClass, [&](toolkit::WindowImplBase& w) {
-                arrived = !static_cast<CInstallWnd&>(w).tempDir.empty();
-            });
-            if (arrived) return true;
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
+        return testing_support::WaitUntil(
+            [&] {
+                bool arrived = false;
+                user().Inspect(kClass, [&](toolkit::WindowImplBase& w) {
+                    arrived = !static_cast<CInstallWnd&>(w).tempDir.empty();
+                });
+                return arrived;
+            },
+            std::chrono::duration_cast<std::chrono::milliseconds>(user().Timeout()));
     }
     std::wstring PathText() { return user().Control(kClass, L"path_edit").text; }
     UiRect WindowRectNow() { return session_.backend.FindWindow(kClass)->rect; }
