@@ -35,6 +35,10 @@ bool CheckCombination(const SetupArguments& a, std::string* error) {
         *error = std::string("--dir applies to install only, not to ") + SetupCommandName(a.command);
         return false;
     }
+    if (a.force && a.command != SetupCommand::Install) {
+        *error = std::string("--force applies to install only, not to ") + SetupCommandName(a.command);
+        return false;
+    }
     const bool runsJob = a.command == SetupCommand::Install || a.command == SetupCommand::Upgrade ||
                          a.command == SetupCommand::Repair;
     if (a.noStart && !runsJob) {
@@ -65,6 +69,8 @@ bool ParseSetupArguments(const std::vector<std::wstring>& args, SetupArguments* 
             parsed.json = true;
         } else if (arg == L"--no-start") {
             parsed.noStart = true;
+        } else if (arg == L"--force") {
+            parsed.force = true;
         } else if (arg == L"--dir" || arg.starts_with(L"--dir=")) {
             if (parsed.hasDir) {
                 *error = "--dir given twice";
@@ -125,6 +131,8 @@ std::string SetupUsage() {
            "\n"
            "  --dir DIR   install directory (install only; default: the fixed drive with the\n"
            "              most free space, \\Program Files\\...)\n"
+           "  --force     install even into a directory that holds other files and no\n"
+           "              installation of the client, or onto a network drive\n"
            "  --no-start  do not start the client after install, upgrade or repair\n"
            "  --quiet     plain progress lines instead of a progress bar\n"
            "  --json      print one JSON object with the outcome on standard output\n"

@@ -1,7 +1,7 @@
 #pragma once
 // The command line of orvane-setup:
 //   orvane-setup [check|install|upgrade|repair|uninstall|start] [--dir DIR] [--quiet]
-//                [--json] [--no-start]
+//                [--json] [--no-start] [--force]
 #include <string>
 #include <vector>
 
@@ -14,6 +14,7 @@ struct SetupArguments {
     bool quiet = false;    // plain lines even on a terminal
     bool json = false;     // one JSON object with the outcome on standard output
     bool noStart = false;  // leave the client alone after a successful job
+    bool force = false;    // install into a non-empty foreign directory or a network drive
     bool help = false;
 };
 

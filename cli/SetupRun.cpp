@@ -7,6 +7,7 @@
 #include "app/UIHelp.h"
 #include "app/UninstallHandOff.h"
 #include "check/InstallProbe.h"
+#include "cli/InstallDirGuard.h"
 #include "cli/SetupJobUi.h"
 #include "comm/HttpInstallInfo.h"
 #include "comm/InstallerReportData.h"
@@ -178,6 +179,11 @@ SetupExit Run::ChooseDirectoryAndInstall() {
     if (check != PathCheck::Ok) {
         out_.installDir = text;
         return Fail(SetupExit::BadArguments, kStartupCaption, PathCheckMessage(check));
+    }
+    if (const std::string refusal = InstallDirRefusal(text, CUIHelp::GetInstance()->clientExe, args_.force);
+        !refusal.empty()) {
+        out_.installDir = text;
+        return Fail(SetupExit::BadArguments, L"orvane-setup", Utf8ToWide("install refused: " + refusal));
     }
     CUIHelp::GetInstance()->installDir = JoinPathW(text, L"\\");
     out_.installDir = CUIHelp::GetInstance()->installDir;

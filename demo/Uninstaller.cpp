@@ -1,7 +1,8 @@
 // The demo uninstaller shipped in the client package. Started by the installer with the
 // argument "callbyinstall", it removes what the installation made: the shortcuts, the
-// vendor key, the uninstall entry and the installed files (the directory it lies in). It
-// records every step in "Uninstaller.log" in the user's temporary directory.
+// vendor key, the uninstall entry and the installed files, then the directory it lies in
+// when nothing else is left there (a user's own files are never touched). It records every
+// step in "Uninstaller.log" in the user's temporary directory.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -59,24 +60,27 @@ void RemoveKey(platform::RegistryRoot root, const wchar_t* rootName, const wchar
                                                         : "failed");
 }
 
-// Read-only files of the package are made writable first so that nothing stays behind.
-void ClearReadOnly(const std::wstring& dir) {
-    platform::DirectoryFind find(JoinPathW(dir, L"*"));
-    platform::FindData entry;
-    while (find.Valid() && find.Next(&entry)) {
-        if (entry.name == L"." || entry.name == L"..") continue;
-        const std::wstring path = JoinPathW(dir, entry.name);
-        if (entry.attributes & platform::kAttrDirectory) {
-            ClearReadOnly(path);
-        } else if (entry.attributes & platform::kAttrReadOnly) {
-            platform::SetAttributes(path, platform::kAttrNormal);
-        }
-    }
+// What an installation puts into its directory: the package's items (the build names
+// them), the installer's configuration copies and the client's own start record.
+std::vector<std::wstring> InstalledFiles() {
+    std::vector<std::wstring> files = SplitW(NarrowToWide(ORVANE_DEMO_PACKAGE_FILES), L"|");
+    for (const wchar_t* file : {L"dat.ini", L"NetLink.dat", L"ovClient.started"}) files.push_back(file);
+    return files;
 }
 
 void RemoveFiles(const std::wstring& installDir, Record& record) {
-    ClearReadOnly(installDir);
-    record.Step(L"remove files in " + installDir, RemoveDirectoryTree(installDir));
+    for (const std::wstring& name : InstalledFiles()) {
+        const std::wstring path = JoinPathW(installDir, name);
+        if (!IsFile(path)) continue;
+        // A read-only item of the package is still ours to remove.
+        platform::SetAttributes(path, platform::kAttrNormal);
+        record.Step(L"remove file " + path, platform::DeleteFileAt(path));
+    }
+    if (platform::RemoveEmptyDirectory(installDir)) {
+        record.Step(L"remove directory " + installDir, true);
+    } else {
+        record.Step(L"remove directory " + installDir, "kept, not empty");
+    }
 }
 
 }  // namespace

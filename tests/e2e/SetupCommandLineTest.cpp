@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -23,6 +25,7 @@
 #include "support/NetNamespace.h"
 #include "support/RunningProgram.h"
 #include "support/TestRoot.h"
+#include "support/WaitUntil.h"
 #include "support/TextUtil.h"
 
 namespace {
@@ -190,6 +193,61 @@ TEST_F(SetupCommandLineTest, DirectoryTheInstallOptionsWouldRefuse) {
     for (const testing_support::RecordedRequest& r : server_->Requests()) {
         EXPECT_NE(r.method, "GET") << "no package was fetched: " << r.path;
     }
+}
+
+// A script's --dir may name a folder of someone's files or the host's own file system: it
+// is installed into only with --force, and uninstalling then takes the client's files
+// alone. A folder that holds an earlier installation needs no --force.
+TEST_F(SetupCommandLineTest, ForeignDirectoryOrNetworkDriveOnlyWithForce) {
+    StartServer();
+    const std::string documents = root_.Native(L"C:\\Users\\user\\Documents");
+    fs::create_directories(documents);
+    testing_support::WriteFileBytes(documents + "/notes.txt", "mine");
+    std::string onHost = "Z:" + root_.path() + "/host/Orvane";
+    std::replace(onHost.begin(), onHost.end(), '/', '\\');
+    struct Case {
+        std::string dir;
+        const char* reason;
+    };
+    const Case refused[] = {
+        {"C:\\Users\\user\\Documents", "already holds files and no installation of the client"},
+        {onHost, "is on a network drive (Z:)"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.dir);
+        const SetupRun run = Setup({"install", "--dir", c.dir, "--no-start"});
+        EXPECT_EQ(run.code, 2);
+        EXPECT_TRUE(Contains(run.json["message"].asString(), c.reason)) << run.json["message"];
+        EXPECT_TRUE(Contains(run.err, "--force")) << run.err;
+        EXPECT_FALSE(run.json["jobDone"].asBool());
+    }
+    EXPECT_FALSE(fs::exists(root_.path() + "/host"));
+
+    auto uninstall = [&](const std::string& nativeDir) {
+        const SetupRun run = Setup({"uninstall"});
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_TRUE(testing_support::WaitUntil(
+            [&] { return !fs::exists(nativeDir + "/ovClient.exe") && Registered(L"installDir") == L"<missing>"; },
+            std::chrono::seconds(10)));
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.dir);
+        const SetupRun run = Setup({"install", "--dir", c.dir, "--no-start", "--force"});
+        ASSERT_EQ(run.code, 0) << run.err;
+        uninstall(Native(run.json["installDir"].asString()));
+    }
+    EXPECT_EQ(testing_support::ReadFileBytes(documents + "/notes.txt"), "mine");
+    EXPECT_TRUE(fs::is_directory(documents));
+    EXPECT_FALSE(fs::exists(root_.path() + "/host/Orvane"));
+
+    // The files of an installation whose registration was lost: installed over at once.
+    const std::string earlier = root_.Native(L"C:\\Apps\\Orvane");
+    fs::create_directories(earlier);
+    testing_support::WriteFileBytes(earlier + "/ovClient.exe", "old client");
+    testing_support::WriteFileBytes(earlier + "/client.log", "old log");
+    const SetupRun run = Setup({"install", "--dir", "C:\\Apps\\Orvane", "--no-start"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(testing_support::ReadFileBytes(earlier + "/ovClient.exe"), "old client");
 }
 
 // The commands that act on an installation refuse when the probe does not allow them.

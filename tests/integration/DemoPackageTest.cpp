@@ -12,6 +12,7 @@
 #include "install/Extract7z.h"
 #include "install/ProcessControl.h"
 #include "install/Registration.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Processes.h"
 #include "platform/Registry.h"
@@ -99,7 +100,38 @@ TEST(DemoPackageTest, InstallRunEndAndUninstall) {
     EXPECT_EQ(platform::kRegistryNotFound, key.Open(platform::RegistryRoot::LocalMachine, kUninstallKey));
     const std::string steps = ReadFileBytes(log);
     EXPECT_THAT(steps, HasSubstr("remove key HKEY_CURRENT_USER\\Software\\Orvane\\RurerAZ: done"));
-    EXPECT_THAT(steps, HasSubstr("remove files in C:\\Program Files\\ZeruvoRedur: done"));
+    EXPECT_THAT(steps, HasSubstr("remove file C:\\Program Files\\ZeruvoRedur\\ovClient.exe: done"));
+    EXPECT_THAT(steps, HasSubstr("remove directory C:\\Program Files\\ZeruvoRedur: done"));
+    EXPECT_THAT(steps, ::testing::Not(HasSubstr("failed")));
+}
+
+// Installed into a folder that already held the user's own files, the client is removed
+// and the user's files stay, with the folder that holds them.
+TEST(DemoPackageTest, UninstallerRemovesOnlyWhatTheInstallationPutThere) {
+    ScopedSystemRoot root;
+    const std::wstring dir = L"C:\\Users\\user\\Documents\\";
+    const std::string native = root.Native(dir);
+    fs::create_directories(native + "photos");
+    testing_support::WriteFileBytes(native + "notes.txt", "mine");
+    testing_support::WriteFileBytes(native + "photos/a.jpg", "mine too");
+    const std::wstring package = platform::FromNativePath(ORVANE_BINARY_DIR "/demo/cloud_pc.7z");
+    ::testing::internal::CaptureStdout();
+    const int extracted = Extract7zArchive(package.c_str(), dir.c_str(), nullptr);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(0, extracted);
+    testing_support::WriteFileBytes(native + "dat.ini", "[Installer]\r\n");
+    ASSERT_TRUE(platform::SetAttributes(dir + L"ovClient.exe", platform::kAttrReadOnly));
+
+    const std::string uninstaller = native + "Uninstaller.exe";
+    testing_support::RunningProgram run(uninstaller, {uninstaller, "callbyinstall"});
+    ASSERT_EQ(0, run.Wait(10000));
+    for (const char* gone : {"ovClient.exe", "Uninstaller.exe", "dat.ini"}) {
+        EXPECT_FALSE(fs::exists(native + gone)) << gone;
+    }
+    EXPECT_EQ("mine", ReadFileBytes(native + "notes.txt"));
+    EXPECT_EQ("mine too", ReadFileBytes(native + "photos/a.jpg"));
+    const std::string steps = ReadFileBytes(root.Native(platform::GetTempDirectory() + L"Uninstaller.log"));
+    EXPECT_THAT(steps, HasSubstr("remove directory C:\\Users\\user\\Documents: kept, not empty"));
     EXPECT_THAT(steps, ::testing::Not(HasSubstr("failed")));
 }
 

@@ -48,8 +48,14 @@ TEST_F(SetupArgumentsTest, AcceptedCommandLines) {
         EXPECT_EQ(parsed.quiet, c.quiet);
         EXPECT_EQ(parsed.json, c.json);
         EXPECT_EQ(parsed.noStart, c.noStart);
+        EXPECT_FALSE(parsed.force);
         EXPECT_FALSE(parsed.help);
     }
+    SetupArguments parsed;
+    std::string error;
+    ASSERT_TRUE(ParseSetupArguments({L"--force", L"--dir", L"Z:\\srv"}, &parsed, &error)) << error;
+    EXPECT_TRUE(parsed.force);
+    EXPECT_EQ(parsed.command, SetupCommand::Install);
 }
 
 TEST_F(SetupArgumentsTest, RefusedCommandLinesSayWhy) {
@@ -60,7 +66,8 @@ TEST_F(SetupArgumentsTest, RefusedCommandLinesSayWhy) {
     const Case cases[] = {
         {{L"instal"}, "unknown command 'instal'"},
         {{L"INSTALL"}, "unknown command 'INSTALL'"},
-        {{L"--force"}, "unknown option '--force'"},
+        {{L"--forced"}, "unknown option '--forced'"},
+        {{L"upgrade", L"--force"}, "--force applies to install only, not to upgrade"},
         {{L"install", L"repair"}, "more than one command: 'repair'"},
         {{L"--dir"}, "--dir needs a directory"},
         {{L"--dir", L"C:\\a", L"--dir=C:\\b"}, "--dir given twice"},
