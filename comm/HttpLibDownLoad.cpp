@@ -18,6 +18,17 @@ constexpr time_t kTimeoutSeconds = 300;
 constexpr char kCaBundleName[] = "cacert.pem";
 constexpr wchar_t kCaption[] = L"错误";
 
+#define DOWN_LOG(level, ...) WriteLog(level, L"HttpLibDownLoad", __LINE__, L"httplib_down_muti", __VA_ARGS__)
+
+// A decimal byte count as a header carries it; false for anything else.
+bool ParseByteCount(const std::string& text, uint64_t* value) {
+    if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    *value = std::stoull(text);
+    return true;
+}
+
 // The C runtime's errno for a system error, as its file functions report it.
 int RuntimeErrno(uint32_t lastError) {
     switch (lastError) {
@@ -49,8 +60,9 @@ bool OpenTarget(const std::wstring& file, PackageFileWriter* out) {
 
 // One GET into the open file. Each chunk is handed to the file's stream as it arrives; a
 // write that fails or comes short stops the transfer, and so does one that fails when the
-// stream is closed. Returns whether a response came; *writeFailed tells whether the file
-// let us down.
+// stream is closed. Returns whether the whole package came: an answer whose status is not
+// 200, or whose body ends before its Content-Length, is no package. *writeFailed tells
+// whether the file let us down.
 bool Fetch(httplib::ClientImpl& client, const std::string& host, const std::string& path,
            PackageFileWriter& file, const DownloadProgressFn& progress, bool* writeFailed) {
     *writeFailed = false;
@@ -61,9 +73,21 @@ bool Fetch(httplib::ClientImpl& client, const std::string& host, const std::stri
     client.set_connection_timeout(kTimeoutSeconds);
     client.set_read_timeout(kTimeoutSeconds);
     client.set_write_timeout(kTimeoutSeconds);
+    int status = 0;
+    uint64_t announced = 0;
+    bool lengthKnown = false;
+    uint64_t received = 0;
     const httplib::Result result = client.Get(
         path.empty() ? std::string("/") : path,
+        [&](const httplib::Response& response) {
+            status = response.status;
+            if (response.has_header("Content-Length")) {
+                lengthKnown = ParseByteCount(response.get_header_value("Content-Length"), &announced);
+            }
+            return status == 200;
+        },
         [&](const char* data, size_t length) {
+            received += length;
             if (file.Write(data, length)) return true;
             *writeFailed = true;
             return false;
@@ -73,8 +97,25 @@ bool Fetch(httplib::ClientImpl& client, const std::string& host, const std::stri
             return true;
         });
     if (!file.Close()) *writeFailed = true;
-    if (*writeFailed) ShowFileError("write file failed");
-    return static_cast<bool>(result);
+    if (*writeFailed) {
+        ShowFileError("write file failed");
+        return false;
+    }
+    if (status != 0 && status != 200) {
+        DOWN_LOG(LogLevel::Error, L"package answer status %d", status);
+        return false;
+    }
+    if (!result) {
+        DOWN_LOG(LogLevel::Error, L"package transfer failed: %hs after %llu bytes",
+                 httplib::to_string(result.error()).c_str(), static_cast<unsigned long long>(received));
+        return false;
+    }
+    if (lengthKnown && received != announced) {
+        DOWN_LOG(LogLevel::Error, L"package body of %llu bytes, %llu announced",
+                 static_cast<unsigned long long>(received), static_cast<unsigned long long>(announced));
+        return false;
+    }
+    return true;
 }
 
 std::string CaBundlePath() {
@@ -140,6 +181,7 @@ int httplib_down_http(const std::string& host, const std::string& path, const st
     if (!OpenTarget(file, &target)) return -1;
     httplib::ClientImpl client(host, kHttpPort);
     bool writeFailed = false;
-    Fetch(client, host, path, target, progress, &writeFailed);
-    return writeFailed ? -1 : 0;
+    const bool whole = Fetch(client, host, path, target, progress, &writeFailed);
+    if (writeFailed) return -1;
+    return whole || host.empty() ? 0 : -2;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The package download: GET of the package into a file, over HTTPS with the server's
 // certificate verified against "cacert.pem", and once more over plain HTTP when the HTTPS
-// attempt brought no response at all. The body goes to the file chunk by chunk as it
-// arrives; the package is never held in memory. Time-out 300 seconds per attempt.
+// attempt brought no package (no response, an error status, a body cut short). The body
+// goes to the file chunk by chunk as it arrives; the package is never held in memory.
+// Time-out 300 seconds per attempt.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,13 +20,15 @@ using DownloadProgressFn = std::function<int(uint64_t total, uint64_t current)>;
 bool SplitUrl(const std::string& url, std::string& host, std::string& path);
 
 // Results of the download operations:
-//   0  the request was made and the file closed (the status is not looked at: an error
-//      page lands in the file and fails the CRC check later);
+//   0  the whole package came: status 200 and a body as long as its Content-Length (the
+//      CRC check decides whether it is the package); also an HTTP attempt with an empty
+//      host, which asks nothing;
 //  -1  the file cannot be opened, its path is empty, or a write to it failed or came short;
-//  -2  HTTPS only: no response (connection, handshake, certificate or transfer failed).
+//  -2  no package: no response (connection, handshake, certificate or transfer failed),
+//      another status than 200, or a body shorter than announced.
 
 // HTTPS against the CA bundle in the temporary directory (else beside the executable),
-// then HTTP when that gave -2.
+// then HTTP when that gave -2; the result is that of the last attempt.
 int httplib_down_muti(const std::string& host, const std::string& path, const std::wstring& file,
                       const DownloadProgressFn& progress);
 // caPath: narrow path of the CA bundle (code page 936). Verification is always on, also

@@ -418,8 +418,10 @@ INSTANTIATE_TEST_SUITE_P(
         ServerFault{"HttpsRefusedHttpServes", {"--fault", "https-refused"}, true, 0, "", {"9", "1", "2", "0"}, "http",
                     {"http"}},
         // A transfer cut off over HTTPS is tried once more over HTTP, which is cut off too.
-        ServerFault{"DroppedPackage", {"--fault", "package-drop"}, true, 6, "client校验crc失败",
-                    {"9", "1", "2", "6"}, "https", {"https", "http"}}),
+        ServerFault{"DroppedPackage", {"--fault", "package-drop"}, true, 5, "https下载客户端失败",
+                    {"9", "1", "5"}, "https", {"https", "http"}},
+        ServerFault{"PackageNotFound", {"--fault", "package-404"}, true, 5, "https下载客户端失败",
+                    {"9", "1", "5"}, "https", {"https", "http"}}),
     [](const ::testing::TestParamInfo<ServerFault>& info) { return std::string(info.param.name); });
 
 TEST_F(SetupCommandLineTest, WrongCrcLeavesThePackageAndNothingRegistered) {

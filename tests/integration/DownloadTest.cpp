@@ -18,6 +18,7 @@
 #include "support/LogCapture.h"
 #include "support/NetNamespace.h"
 #include "support/TestRoot.h"
+#include "support/TextUtil.h"
 
 namespace {
 
@@ -119,36 +120,54 @@ TEST_F(DownloadTest, WithoutBundleHttpsFailsVerificationAndHttpFollows) {
     EXPECT_EQ(-2, https);
 }
 
-TEST_F(DownloadTest, ErrorAnswerLandsInTheFileWithoutHttpAttempt) {
+// Transfers that bring no package: HTTPS gives -2, HTTP is tried and gives -2 too, where
+// either used to count as done and left the CRC check to find an error page or a torso.
+struct FailedTransfer {
+    const char* name;
+    std::vector<std::string> serverArgs;  // empty: no server listens
+    std::vector<std::string> schemes;     // of the package requests
+    const wchar_t* logged;                // the cause in the day log
+};
+
+void PrintTo(const FailedTransfer& c, std::ostream* os) { *os << c.name; }
+
+class FailedTransferTest : public DownloadTest, public ::testing::WithParamInterface<FailedTransfer> {};
+
+TEST_P(FailedTransferTest, IsADownloadFailureOnBothSchemes) {
+    const FailedTransfer& c = GetParam();
     ASSERT_TRUE(StageCaBundle());
-    Serve({"--fault", "package-404"});
-    ASSERT_EQ(0, Muti());
-    EXPECT_THAT(Target(), HasSubstr("404 Not Found"));
-    EXPECT_THAT(Schemes(), ElementsAre("https"));
-    EXPECT_FALSE(log_.Contains(L"turn to http"));
+    if (!c.serverArgs.empty()) Serve(c.serverArgs);
+    EXPECT_EQ(-2, Muti());
+    EXPECT_EQ(1u, log_.Count(L"[Info]|https down load  turn to http"));
+    EXPECT_TRUE(log_.Contains(c.logged)) << WideToUtf8(log_.Text());
+    if (!c.serverArgs.empty()) {
+        EXPECT_EQ(Schemes(), c.schemes);
+    }
+    EXPECT_TRUE(boxes_.empty());
+    const std::string got = Target();
+    EXPECT_LT(got.size(), package_.size());
+    if (c.name == std::string("DroppedHalfWay")) {
+        EXPECT_EQ(package_.substr(0, got.size()), got);
+    }
 }
 
-TEST_F(DownloadTest, BothProtocolsRefusedLeaveAnEmptyFile) {
+INSTANTIATE_TEST_SUITE_P(
+    Download, FailedTransferTest,
+    ::testing::Values(
+        FailedTransfer{"NotFound", {"--fault", "package-404"}, {"https", "http"}, L"package answer status 404"},
+        FailedTransfer{"DroppedHalfWay", {"--fault", "package-drop"}, {"https", "http"}, L"package transfer failed"},
+        FailedTransfer{"NothingListens", {}, {}, L"package transfer failed"}),
+    [](const ::testing::TestParamInfo<FailedTransfer>& info) { return std::string(info.param.name); });
+
+TEST_F(DownloadTest, HttpsRefusedLeavesAnEmptyFileOfAnEarlierRun) {
     ASSERT_TRUE(StageCaBundle());
     WriteFileBytes(root_.Native(kTarget), "stale bytes of an earlier run");
     const int https = Run([&](const DownloadProgressFn& p) {
         return httplib_down_https(kHost, kPath, kTarget, "cacert.pem", p);
     });
     EXPECT_EQ(-2, https);
-    ASSERT_EQ(0, Muti());
-    EXPECT_EQ(1u, log_.Count(L"https down load  turn to http"));
     EXPECT_EQ("", Target());
     EXPECT_TRUE(progress_.empty());
-}
-
-TEST_F(DownloadTest, DroppedConnectionLeavesAPartialFile) {
-    ASSERT_TRUE(StageCaBundle());
-    Serve({"--fault", "package-drop"});
-    ASSERT_EQ(0, Muti());  // HTTPS broke off (-2), HTTP broke off too but counts as done
-    EXPECT_THAT(Schemes(), ElementsAre("https", "http"));
-    const std::string got = Target();
-    EXPECT_LT(got.size(), package_.size());
-    EXPECT_EQ(package_.substr(0, got.size()), got);
 }
 
 TEST_F(DownloadTest, TargetThatCannotBeOpenedIsReportedWithoutTraffic) {

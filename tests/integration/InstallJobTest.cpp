@@ -335,6 +335,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {L"open file write failed errno:", L"https下载客户端失败"}, {"1", "5"}, false},
         FailCase{"PackageCannotBeWrittenWithoutScheme", {}, false, true, true,
                  {L"open file write failed errno:", L"http下载客户端失败"}, {"1", "5"}, false},
+        FailCase{"PackageNotFound", {"--fault", "package-404"}, false, false, false, {L"https下载客户端失败"},
+                 {"1", "5"}, true},
         FailCase{"AddressWithoutScheme", {}, false, false, true, {L"client校验crc失败"}, {"1", "2", "6"}, true},
         FailCase{"PackageNotAnArchive", {}, true, false, false, {L"解压客户端失败"}, {"1", "2"}, true}),
     [](const ::testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
