@@ -16,8 +16,12 @@ constexpr uint64_t kPlainStepUnknownTotal = 10ull << 20;
 std::string Bar(unsigned percent, int width) {
     if (width <= 0) return {};
     const int filled = static_cast<int>(std::min(percent, 100u) * static_cast<unsigned>(width) / 100);
-    return "[" + std::string(static_cast<size_t>(filled), '#') + std::string(static_cast<size_t>(width - filled), '-') +
-           "] ";
+    // Appended piece by piece: "[" + std::string(...) trips GCC 12's -Wrestrict at -O3.
+    std::string bar(1, '[');
+    bar.append(static_cast<size_t>(filled), '#');
+    bar.append(static_cast<size_t>(width - filled), '-');
+    bar += "] ";
+    return bar;
 }
 
 unsigned PercentOf(uint64_t current, uint64_t total) {

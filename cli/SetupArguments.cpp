@@ -24,7 +24,9 @@ bool FindCommand(const std::wstring& word, SetupCommand* command) {
 
 std::string Quoted(const std::wstring& text) {
     std::string utf8 = WideToUtf8(text);
-    if (utf8.empty() && !text.empty()) utf8 = "?";
+    // push_back rather than = "?": GCC 12 at -O3 takes the assignment for an overlapping
+    // copy (a false -Wrestrict).
+    if (utf8.empty() && !text.empty()) utf8.push_back('?');
     return "'" + utf8 + "'";
 }
 
