@@ -7,6 +7,7 @@
 #include "app/UIHelp.h"
 #include "app/UninstallHandOff.h"
 #include "check/InstallProbe.h"
+#include "cli/InstallDirArgument.h"
 #include "cli/InstallDirGuard.h"
 #include "cli/SetupJobUi.h"
 #include "comm/HttpInstallInfo.h"
@@ -64,6 +65,11 @@ private:
         console_.Failure(caption, text);
         return Finish(code);
     }
+    SetupExit RefuseDir(const InstallDirVerdict& verdict) {
+        out_.installDir = verdict.dir;
+        return Fail(SetupExit::BadArguments, verdict.caption.empty() ? L"orvane-setup" : verdict.caption,
+                    verdict.message);
+    }
     SetupExit Refuse(const std::string& why) {
         out_.message = Utf8ToWide(why);
         console_.Failure(L"orvane-setup", out_.message);
@@ -84,6 +90,7 @@ private:
     const SetupArguments& args_;
     SetupConsole& console_;
     SetupOutcome& out_;
+    std::wstring dir_;  // --dir as checked: '/' read as '\'
 };
 
 _CHECKTYPE Run::Probe() {
@@ -138,6 +145,19 @@ std::string Run::Refusal(_CHECKTYPE type) const {
 }
 
 SetupExit Run::Go() {
+    // A --dir that cannot be used is refused before the service is asked, so that it
+    // gives the same answer online and offline.
+    if (args_.command == SetupCommand::Install && args_.hasDir) {
+        const InstallDirVerdict verdict = CheckInstallDirText(args_.dir);
+        if (!verdict.ok) return RefuseDir(verdict);
+        dir_ = verdict.dir;
+        if (const std::string refusal = InstallDirRefusal(dir_, CUIHelp::GetInstance()->clientExe, args_.force);
+            !refusal.empty()) {
+            out_.installDir = dir_;
+            return Fail(SetupExit::BadArguments, L"orvane-setup", Utf8ToWide("install refused: " + refusal));
+        }
+        if (const InstallDirVerdict trial = TryMakeInstallDir(dir_); !trial.ok) return RefuseDir(trial);
+    }
     const _CHECKTYPE type = Probe();
     out_.installDir = CUIHelp::GetInstance()->installDir;
     out_.clientExe = CUIHelp::GetInstance()->clientExe;
@@ -159,7 +179,7 @@ SetupExit Run::Go() {
 SetupExit Run::Install(_CHECKTYPE type) {
     if (type == CHECK_INSTALL) return ChooseDirectoryAndInstall();
     if (args_.hasDir) {
-        const std::wstring wanted = JoinPathW(args_.dir, L"\\");
+        const std::wstring wanted = JoinPathW(dir_, L"\\");
         if (ToUpperW(wanted) != ToUpperW(CUIHelp::GetInstance()->installDir)) {
             return Refuse("install refused: the client is installed in " +
                           WideToUtf8(CUIHelp::GetInstance()->installDir) +
@@ -174,7 +194,7 @@ SetupExit Run::Install(_CHECKTYPE type) {
 // The install options window: the directory typed (here --dir) or proposed, the same
 // three checks, the same trailing backslash.
 SetupExit Run::ChooseDirectoryAndInstall() {
-    const std::wstring text = args_.hasDir ? args_.dir : ProposeInstallPath();
+    const std::wstring text = args_.hasDir ? dir_ : ProposeInstallPath();
     const PathCheck check = CheckInstallPath(text);
     if (check != PathCheck::Ok) {
         out_.installDir = text;

@@ -160,7 +160,8 @@ TEST_F(SetupCommandLineTest, InstallCheckRepairAndUninstall) {
 
 TEST_F(SetupCommandLineTest, InstallIntoTheGivenDirectoryAndStartTheClient) {
     StartServer();
-    const SetupRun install = Setup({"--dir", "C:\\Apps\\Orvane云电脑"});
+    // '/' separates as '\\' does.
+    const SetupRun install = Setup({"--dir", "C:/Apps/Orvane云电脑"});
     ASSERT_EQ(install.code, 0) << install.err;
     EXPECT_EQ(install.json["installDir"].asString(), "C:\\Apps\\Orvane云电脑\\");
     EXPECT_TRUE(install.json["clientStarted"].asBool());
@@ -170,29 +171,44 @@ TEST_F(SetupCommandLineTest, InstallIntoTheGivenDirectoryAndStartTheClient) {
                          "C:\\Apps\\Orvane云电脑\\ovClient.exe"));
 }
 
-TEST_F(SetupCommandLineTest, DirectoryTheInstallOptionsWouldRefuse) {
-    StartServer();
+// --dir is judged before the service is asked: offline too a bad one is a bad argument,
+// and with the service there nothing at all is asked of it.
+TEST_F(SetupCommandLineTest, DirectoryThatCannotBeUsedIsRefusedFirst) {
     struct Case {
-        const char* dir;
-        const char* text;
+        std::string dir;
+        const char* text;  // the message, whole for the install options' own texts
+        const char* reason;
+        bool wholeText;
     };
     const Case cases[] = {
-        {"", "路径为空，点击浏览选择安装路径"},
-        {"Q:\\Apps\\Orvane", "安装盘符本机上不存在,点击浏览选择安装路径"},
-        {"C:\\", "安装路径不正确，请勿安装在磁盘根目录"},
-        {"C:", "安装路径不正确，请勿安装在磁盘根目录"},
+        {"", "路径为空，点击浏览选择安装路径", "dir-empty", true},
+        {"Q:\\Apps\\Orvane", "安装盘符本机上不存在,点击浏览选择安装路径", "dir-no-drive", true},
+        {"C:\\", "安装路径不正确，请勿安装在磁盘根目录", "dir-drive-root", true},
+        {"C:", "安装路径不正确，请勿安装在磁盘根目录", "dir-drive-root", true},
+        {"C:\\Apps\\a|b", "'|' cannot be part of a Windows path", "dir-bad-character", false},
+        {"C:/NUL/Orvane", "'NUL' is a device name on Windows", "dir-reserved-name", false},
+        {"C:\\Apps.\\Orvane", "ends in a dot", "dir-bad-ending", false},
+        {"C:\\Apps\\" + std::string(300, 'a'), "is 300 characters long; a folder name may have at most 255",
+         "dir-name-too-long", false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.dir);
-        const SetupRun run = Setup({"install", "--dir", c.dir});
-        EXPECT_EQ(run.code, 2);
-        EXPECT_EQ(run.json["message"].asString(), c.text);
-        EXPECT_TRUE(Contains(run.err, std::string("错误提示: ") + c.text)) << run.err;
-        EXPECT_FALSE(run.json["jobDone"].asBool());
+    for (const bool online : {false, true}) {
+        if (online) StartServer();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.dir + (online ? " online" : " offline"));
+            const SetupRun run = Setup({"install", "--dir", c.dir});
+            EXPECT_EQ(run.code, 2) << run.err;
+            if (c.wholeText) {
+                EXPECT_EQ(run.json["message"].asString(), c.text);
+                EXPECT_TRUE(Contains(run.err, std::string("错误提示: ") + c.text)) << run.err;
+            } else {
+                EXPECT_TRUE(Contains(run.json["message"].asString(), c.text)) << run.json["message"].asString();
+                EXPECT_TRUE(Contains(run.err, std::string("orvane-setup: --dir refused: "))) << run.err;
+            }
+            EXPECT_FALSE(run.json["jobDone"].asBool());
+            EXPECT_TRUE(run.json["installType"].isNull()) << "the service was not asked";
+        }
     }
-    for (const testing_support::RecordedRequest& r : server_->Requests()) {
-        EXPECT_NE(r.method, "GET") << "no package was fetched: " << r.path;
-    }
+    EXPECT_TRUE(server_->Requests().empty()) << "nothing was asked of the service";
 }
 
 // A script's --dir may name a folder of someone's files or the host's own file system: it
