@@ -3,10 +3,12 @@
 // Key and value names match regardless of letter case, as on Windows.
 //
 // POSIX: each root is a text file in the registry export format under the system root
-// (<root>/registry/HKCU.reg and HKLM.reg, UTF-8):
+// (<root>/registry/HKCU.reg and HKLM.reg, UTF-8 when the store makes it):
 //   Windows Registry Editor Version 5.00
 //   [HKEY_CURRENT_USER\Software\Orvane\RurerAZ]
 //   "installDir"="C:\\Program Files\\ZeruvoRedur\\"
+// A file in the editor's UTF-16 export form (with its byte-order mark) is read as well.
+// A change writes back every other line exactly as it was read, in the file's encoding.
 // Every change rewrites the file whole through a temporary file and a rename, so a crash
 // never leaves a half-written registry. A lock file serialises changes between
 // processes, a mutex between the threads of this one.

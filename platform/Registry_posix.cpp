@@ -14,7 +14,6 @@
 #include "platform/Paths.h"
 #include "platform/detail/AtomicFile_posix.h"
 #include "platform/detail/RegFile.h"
-#include "platform/detail/Utf8.h"
 
 namespace platform {
 namespace {
@@ -65,6 +64,7 @@ private:
 // A missing file is an empty hive; a file that exists but cannot be read is an error.
 bool LoadHive(RegistryRoot root, RegHive* hive) {
     const std::string path = HiveFile(root);
+    hive->Load("", HiveName(root));
     FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) return errno == ENOENT;
     std::string bytes;
@@ -74,14 +74,13 @@ bool LoadHive(RegistryRoot root, RegHive* hive) {
     const bool ok = std::ferror(f) == 0;
     std::fclose(f);
     if (!ok) return false;
-    hive->Parse(detail::FromUtf8(bytes), HiveName(root));
+    hive->Load(bytes, HiveName(root));
     return true;
 }
 
 // The new text replaces the hive in one rename.
 bool SaveHive(RegistryRoot root, const RegHive& hive) {
-    return detail::ReplaceFileAtomically(HiveFile(root), detail::ToUtf8(hive.Serialize(HiveName(root))),
-                                         0644) == 0;
+    return detail::ReplaceFileAtomically(HiveFile(root), hive.Save(), 0644) == 0;
 }
 
 // Loads the hive under an exclusive lock, lets `change` edit it and saves it when the

@@ -1,138 +1,96 @@
 #include "platform/detail/RegFile.h"
 
-#include <cwchar>
-
 #include "platform/CharCase.h"
+#include "platform/detail/RegValue.h"
 
 namespace platform::detail {
 namespace {
 
 constexpr wchar_t kHeader[] = L"Windows Registry Editor Version 5.00";
-constexpr wchar_t kHexString[] = L"hex(1):";
 
 bool StartsWith(const std::wstring& text, const std::wstring& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-std::wstring Quote(const std::wstring& text) {
-    std::wstring out = L"\"";
-    for (wchar_t c : text) {
-        if (c == L'\\' || c == L'"') out += L'\\';
-        out += c;
-    }
-    return out + L"\"";
-}
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
-// Reads a quoted text starting at text[pos] == '"'; pos ends after the closing quote.
-bool Unquote(const std::wstring& text, size_t* pos, std::wstring* out) {
-    size_t i = *pos + 1;
-    out->clear();
-    while (i < text.size() && text[i] != L'"') {
-        if (text[i] == L'\\' && i + 1 < text.size()) ++i;
-        *out += text[i++];
-    }
-    if (i >= text.size()) return false;
-    *pos = i + 1;
-    return true;
-}
-
-int HexDigit(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    return -1;
-}
-
-// hex(1): UTF-16LE bytes, as written for texts with line breaks or other control
-// characters; a terminating zero, when present, is not part of the text.
-bool DecodeHexString(const std::wstring& data, std::wstring* out) {
-    std::wstring bytes;
-    int pending = -1;
-    for (size_t i = sizeof(kHexString) / sizeof(wchar_t) - 1; i < data.size(); ++i) {
-        const int d = HexDigit(data[i]);
-        if (d < 0) continue;  // commas, continuation backslashes, line breaks
-        if (pending < 0) {
-            pending = d;
-        } else {
-            bytes += static_cast<wchar_t>(pending * 16 + d);
-            pending = -1;
-        }
-    }
-    if (bytes.size() % 2 != 0) return false;
-    std::wstring units;
-    for (size_t i = 0; i < bytes.size(); i += 2) units += static_cast<wchar_t>(bytes[i] | (bytes[i + 1] << 8));
-    if (!units.empty() && units.back() == 0) units.pop_back();
-    out->clear();
-    for (size_t i = 0; i < units.size(); ++i) {
-        const wchar_t u = units[i];
-        if (u >= 0xD800 && u < 0xDC00 && i + 1 < units.size()) {
-            const wchar_t low = units[i + 1];
-            *out += static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-            ++i;
-        } else {
-            *out += u;
-        }
-    }
-    return true;
-}
-
-std::wstring EncodeHexString(const std::wstring& text) {
-    static const wchar_t digits[] = L"0123456789abcdef";
-    std::wstring out = kHexString;
-    auto addUnit = [&](unsigned unit) {
-        for (unsigned byte : {unit & 0xFF, unit >> 8}) {
-            if (out.size() > sizeof(kHexString) / sizeof(wchar_t) - 1) out += L',';
-            out += digits[byte >> 4];
-            out += digits[byte & 15];
-        }
-    };
-    for (wchar_t c : text) {
-        const auto cp = static_cast<unsigned>(c);
-        if (cp > 0xFFFF) {
-            addUnit(0xD800 + ((cp - 0x10000) >> 10));
-            addUnit(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            addUnit(cp);
-        }
-    }
-    return out;
-}
-
-bool NeedsHex(const std::wstring& text) {
-    for (wchar_t c : text) {
-        if (static_cast<unsigned>(c) < 0x20) return true;
-    }
-    return false;
-}
-
+// The lines of a text, each with its line break; the last may have none.
 std::vector<std::wstring> SplitLines(const std::wstring& text) {
     std::vector<std::wstring> lines;
-    size_t start = 0;
-    while (start < text.size()) {
+    for (size_t start = 0; start < text.size();) {
         size_t end = text.find(L'\n', start);
-        if (end == std::wstring::npos) end = text.size();
-        std::wstring line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == L'\r') line.pop_back();
-        lines.push_back(line);
-        start = end + 1;
+        end = end == std::wstring::npos ? text.size() : end + 1;
+        lines.push_back(text.substr(start, end - start));
+        start = end;
     }
     return lines;
 }
 
+// A line without its line break.
+std::wstring Body(const std::wstring& line) {
+    size_t end = line.size();
+    if (end > 0 && line[end - 1] == L'\n') --end;
+    if (end > 0 && line[end - 1] == L'\r') --end;
+    return line.substr(0, end);
+}
+
+std::wstring LineBreakOf(const std::wstring& line) { return line.substr(Body(line).size()); }
+
+bool EndsLine(const std::wstring& text) { return !text.empty() && text.back() == L'\n'; }
+
+// Whether the last line of a text that ends in a line break holds nothing but blanks.
+bool EndsWithBlankLine(const std::wstring& text) {
+    const size_t lineBreak = text.find_last_of(L'\n');
+    if (lineBreak == std::wstring::npos) return false;
+    const size_t previous = lineBreak == 0 ? std::wstring::npos : text.find_last_of(L'\n', lineBreak - 1);
+    const size_t start = previous == std::wstring::npos ? 0 : previous + 1;
+    for (size_t i = start; i < lineBreak; ++i) {
+        if (!IsBlank(text[i]) && text[i] != L'\r') return false;
+    }
+    return true;
+}
+
+bool IsKeyHeader(const std::wstring& body) {
+    return body.size() > 1 && body.front() == L'[' && body.back() == L']';
+}
+
+// The lines that continue binary data: hex bytes and commas, perhaps a backslash at the
+// end. Anything else (a key, a value, a comment, a blank line) starts a line of its own.
+bool IsContinuation(const std::wstring& body) {
+    size_t i = 0;
+    while (i < body.size() && IsBlank(body[i])) ++i;
+    if (i == body.size()) return false;
+    for (; i < body.size(); ++i) {
+        const wchar_t c = body[i];
+        const bool hex = (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
+        const bool lastBackslash = c == L'\\' && i + 1 == body.size();
+        if (!hex && c != L',' && !IsBlank(c) && !lastBackslash) return false;
+    }
+    return true;
+}
+
 // "name"=data or @=data; false for anything else.
-bool ParseValueLine(const std::wstring& line, RegEntry* entry) {
+bool ParseValueLine(const std::wstring& body, RegEntry* entry) {
     size_t pos = 0;
-    if (StartsWith(line, L"@=")) {
+    if (StartsWith(body, L"@=")) {
         entry->name.clear();
         pos = 1;
-    } else if (StartsWith(line, L"\"")) {
-        if (!Unquote(line, &pos, &entry->name) || pos >= line.size() || line[pos] != L'=') {
+    } else if (StartsWith(body, L"\"")) {
+        if (!UnquoteRegText(body, &pos, &entry->name) || pos >= body.size() || body[pos] != L'=') {
             return false;
         }
     } else {
         return false;
     }
-    entry->data = line.substr(pos + 1);
+    entry->isValue = true;
+    entry->lead = body.substr(0, pos + 1);
+    return true;
+}
+
+// Ends the last line of `text` with a line break when it has none; true when it added one.
+bool EndLine(std::wstring* text, const std::wstring& lineBreak) {
+    if (text->empty() || EndsLine(*text)) return false;
+    *text += lineBreak;
     return true;
 }
 
@@ -147,34 +105,36 @@ bool RegNamesEqual(const std::wstring& a, const std::wstring& b) {
 }
 
 void RegKeyData::SetString(const std::wstring& name, const std::wstring& value) {
-    const std::wstring data = NeedsHex(value) ? EncodeHexString(value) : Quote(value);
+    const std::wstring data = EncodeRegString(value);
     for (RegEntry& entry : entries) {
-        if (!entry.raw && RegNamesEqual(entry.name, name)) {
+        if (entry.isValue && RegNamesEqual(entry.name, name)) {
             entry.data = data;
+            entry.text = entry.lead + data + LineBreakOf(entry.text);
             return;
         }
     }
-    entries.push_back(RegEntry{false, name, data});
+    // After the key's last line that is not blank, so blank lines between keys stay.
+    size_t at = entries.size();
+    while (at > 0 && !entries[at - 1].isValue && EndsWithBlankLine(entries[at - 1].text)) --at;
+    std::wstring& before = at == 0 ? header : entries[at - 1].text;
+    RegEntry entry{true, name, name.empty() ? L"@=" : QuoteRegText(name) + L"=", data, L""};
+    entry.text = entry.lead + data;
+    // The file's last line keeps having no line break when it had none.
+    if (!EndLine(&before, lineBreak)) entry.text += lineBreak;
+    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), entry);
 }
 
 RegLookup RegKeyData::GetString(const std::wstring& name, std::wstring* value) const {
     for (const RegEntry& entry : entries) {
-        if (entry.raw || !RegNamesEqual(entry.name, name)) continue;
-        size_t pos = 0;
-        if (StartsWith(entry.data, L"\"") && Unquote(entry.data, &pos, value)) {
-            return RegLookup::Found;
-        }
-        if (StartsWith(entry.data, kHexString) && DecodeHexString(entry.data, value)) {
-            return RegLookup::Found;
-        }
-        return RegLookup::NotAString;
+        if (!entry.isValue || !RegNamesEqual(entry.name, name)) continue;
+        return DecodeRegString(entry.data, value) ? RegLookup::Found : RegLookup::NotAString;
     }
     return RegLookup::Missing;
 }
 
 bool RegKeyData::DeleteValue(const std::wstring& name) {
     for (auto it = entries.begin(); it != entries.end(); ++it) {
-        if (!it->raw && RegNamesEqual(it->name, name)) {
+        if (it->isValue && RegNamesEqual(it->name, name)) {
             entries.erase(it);
             return true;
         }
@@ -192,52 +152,62 @@ std::wstring RegHive::NormalizeKey(const std::wstring& subKey) {
     return out;
 }
 
-void RegHive::Parse(const std::wstring& text, const wchar_t* rootName) {
-    keys_.clear();
-    const std::wstring rootPrefix = std::wstring(rootName) + L"\\";
-    const std::vector<std::wstring> lines = SplitLines(text);
-    bool inKey = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::wstring& line = lines[i];
-        if (StartsWith(line, L"[") && line.size() > 1 && line.back() == L']') {
-            RegKeyData key;
-            const std::wstring inner = line.substr(1, line.size() - 2);
-            key.foreign = !RegNamesEqual(inner.substr(0, rootPrefix.size()), rootPrefix);
-            key.path = key.foreign ? inner : NormalizeKey(inner.substr(rootPrefix.size()));
-            keys_.push_back(key);
-            inKey = true;
-            continue;
-        }
-        if (!inKey || line.empty()) continue;  // the header line and blank lines
-        RegEntry entry;
-        if (!ParseValueLine(line, &entry)) {
-            entry = RegEntry{true, L"", line};
-        } else if (!StartsWith(entry.data, L"\"")) {
-            // Binary and other data may continue over lines ending in a backslash.
-            while (!entry.data.empty() && entry.data.back() == L'\\' && i + 1 < lines.size()) {
-                entry.data += L"\r\n" + lines[++i];
-            }
-        }
-        keys_.back().entries.push_back(entry);
-    }
+void RegHive::Load(std::string_view bytes, const wchar_t* rootName) {
+    RegText decoded = DecodeRegText(bytes);
+    rootName_ = rootName;
+    encoding_ = decoded.encoding;
+    oddByte_ = std::move(decoded.oddByte);
+    Parse(decoded.text);
 }
 
-std::wstring RegHive::Serialize(const wchar_t* rootName) const {
-    std::wstring out = std::wstring(kHeader) + L"\r\n";
+std::string RegHive::Save() const {
+    std::wstring text = preamble_;
     for (const RegKeyData& key : keys_) {
-        out += L"\r\n[" + (key.foreign ? key.path : std::wstring(rootName) + L"\\" + key.path) +
-               L"]\r\n";
-        for (const RegEntry& entry : key.entries) {
-            if (entry.raw) {
-                out += entry.data;
-            } else {
-                out += (entry.name.empty() ? std::wstring(L"@") : Quote(entry.name)) + L"=" +
-                       entry.data;
-            }
-            out += L"\r\n";
-        }
+        text += key.header;
+        for (const RegEntry& entry : key.entries) text += entry.text;
     }
-    return out;
+    return EncodeRegText(text, encoding_, oddByte_);
+}
+
+void RegHive::Parse(const std::wstring& text) {
+    keys_.clear();
+    preamble_.clear();
+    // Lines the store adds break as the file's first line does.
+    const size_t firstBreak = text.find(L'\n');
+    lineBreak_ = firstBreak != std::wstring::npos && (firstBreak == 0 || text[firstBreak - 1] != L'\r')
+                     ? L"\n" : L"\r\n";
+    const std::wstring rootPrefix = rootName_ + L"\\";
+    const std::vector<std::wstring> lines = SplitLines(text);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::wstring body = Body(lines[i]);
+        if (IsKeyHeader(body)) {
+            RegKeyData key;
+            const std::wstring inner = body.substr(1, body.size() - 2);
+            key.foreign = !RegNamesEqual(inner.substr(0, rootPrefix.size()), rootPrefix);
+            key.path = key.foreign ? inner : NormalizeKey(inner.substr(rootPrefix.size()));
+            key.header = lines[i];
+            key.lineBreak = lineBreak_;
+            keys_.push_back(std::move(key));
+            continue;
+        }
+        if (keys_.empty()) {
+            preamble_ += lines[i];
+            continue;
+        }
+        RegEntry entry;
+        entry.text = lines[i];
+        if (ParseValueLine(body, &entry)) {
+            // Binary and other data may continue over lines ending in a backslash.
+            if (!StartsWith(body.substr(entry.lead.size()), L"\"")) {
+                while (!Body(entry.text).empty() && Body(entry.text).back() == L'\\' && i + 1 < lines.size() &&
+                       IsContinuation(Body(lines[i + 1]))) {
+                    entry.text += lines[++i];
+                }
+            }
+            entry.data = Body(entry.text.substr(entry.lead.size()));
+        }
+        keys_.back().entries.push_back(std::move(entry));
+    }
 }
 
 RegKeyData* RegHive::FindKey(const std::wstring& path) {
@@ -251,10 +221,25 @@ const RegKeyData* RegHive::FindKey(const std::wstring& path) const {
     return const_cast<RegHive*>(this)->FindKey(path);
 }
 
+// A new key follows the last one after a blank line; a new file starts with the header.
+void RegHive::AppendKey(const std::wstring& path) {
+    if (keys_.empty() && preamble_.empty()) preamble_ = kHeader + lineBreak_;
+    if (keys_.empty()) {
+        EndLine(&preamble_, lineBreak_);
+        if (!EndsWithBlankLine(preamble_)) preamble_ += lineBreak_;
+    } else {
+        RegKeyData& last = keys_.back();
+        std::wstring& lastLine = last.entries.empty() ? last.header : last.entries.back().text;
+        EndLine(&lastLine, lineBreak_);
+        if (!EndsWithBlankLine(lastLine)) last.entries.push_back(RegEntry{false, L"", L"", L"", lineBreak_});
+    }
+    keys_.push_back(RegKeyData{path, false, L"[" + rootName_ + L"\\" + path + L"]" + lineBreak_, lineBreak_, {}});
+}
+
 void RegHive::CreateKey(const std::wstring& path) {
     for (size_t pos = path.find(L'\\'); ; pos = path.find(L'\\', pos + 1)) {
         const std::wstring prefix = path.substr(0, pos);
-        if (FindKey(prefix) == nullptr) keys_.push_back(RegKeyData{prefix, false, {}});
+        if (FindKey(prefix) == nullptr) AppendKey(prefix);
         if (pos == std::wstring::npos) return;
     }
 }

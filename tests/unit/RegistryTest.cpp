@@ -173,15 +173,133 @@ TEST_F(RegistryTest, LinesItDoesNotWriteItselfAreKept) {
     ASSERT_EQ(0, key.SetString(L"Version", L"1.0.0.0"));
 
     const std::string text = HiveText("HKCU.reg");
-    for (const char* kept : {"\"Count\"=dword:00000010\r\n", "; a comment\r\n",
-                             "\"Blob\"=hex:01,02,\\\r\n  03,04\r\n", "@=\"default\"\r\n",
-                             "[HKEY_CLASSES_ROOT\\.foo]\r\n@=\"foofile\"\r\n", "\"Version\"=\"1.0.0.0\""}) {
+    for (const char* kept : {"\"Count\"=dword:00000010\n", "; a comment\n",
+                             "\"Blob\"=hex:01,02,\\\n  03,04\n", "@=\"default\"\n",
+                             "[HKEY_CLASSES_ROOT\\.foo]\n@=\"foofile\"\n", "\"Version\"=\"1.0.0.0\""}) {
         EXPECT_THAT(text, HasSubstr(kept));
     }
     EXPECT_EQ(L"AB", Read(RegistryRoot::CurrentUser, kVendorKey, L"Legacy"));
     EXPECT_EQ(L"default", Read(RegistryRoot::CurrentUser, kVendorKey, L""));
     std::wstring value;
     EXPECT_EQ(1630, key.QueryString(L"Count", &value));  // not a string
+}
+
+// The editor's UTF-16 export form: a byte-order mark, then UTF-16LE.
+std::string Utf16Le(const std::wstring& text) {
+    std::string out = "\xFF\xFE";
+    for (wchar_t c : text) {
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>((c >> 8) & 0xFF);
+    }
+    return out;
+}
+
+// Whatever the store reads it writes back byte for byte, apart from the value set: lines
+// before the first key, blank lines, line breaks, a missing last line break, the encoding.
+// A hex value continued over lines ending in a backslash takes only the lines that continue
+// it, never the next key or value.
+TEST_F(RegistryTest, HiveFilesRoundTrip) {
+    struct Expected {
+        const wchar_t* key;
+        const wchar_t* name;
+        std::wstring value;
+    };
+    struct Case {
+        const char* name;
+        std::string before;
+        const wchar_t* key;  // where `value` is set, made when missing
+        const wchar_t* valueName;
+        const wchar_t* value;
+        std::string after;
+        std::vector<Expected> reads;
+    } cases[] = {
+        {"lines before the first key stay",
+         "Windows Registry Editor Version 5.00\n; exported by hand\n\n"
+         "[HKEY_CURRENT_USER\\Software\\Orvane\\RurerAZ]\n\"Version\"=\"1.0\"\n",
+         kVendorKey, L"Version", L"2.0",
+         "Windows Registry Editor Version 5.00\n; exported by hand\n\n"
+         "[HKEY_CURRENT_USER\\Software\\Orvane\\RurerAZ]\n\"Version\"=\"2.0\"\n",
+         {}},
+        {"a new value goes before the blank line ending its key",
+         "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Orvane]\r\n\r\n"
+         "[HKEY_CURRENT_USER\\Software\\Orvane\\RurerAZ]\r\n\"installDir\"=\"C:\\\\x\\\\\"\r\n\r\n"
+         "[HKEY_CURRENT_USER\\Software\\Other]\r\n\"a\"=\"b\"\r\n\r\n",
+         kVendorKey, L"Start", L"ovClient.exe",
+         "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Orvane]\r\n\r\n"
+         "[HKEY_CURRENT_USER\\Software\\Orvane\\RurerAZ]\r\n\"installDir\"=\"C:\\\\x\\\\\"\r\n"
+         "\"Start\"=\"ovClient.exe\"\r\n\r\n"
+         "[HKEY_CURRENT_USER\\Software\\Other]\r\n\"a\"=\"b\"\r\n\r\n",
+         {{kVendorKey, L"installDir", L"C:\\x\\"}}},
+        {"a new key follows a blank line, with the file's line breaks",
+         "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Other]\n\"a\"=dword:00000001",
+         kVendorKey, L"Version", L"1",
+         "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Other]\n\"a\"=dword:00000001\n\n"
+         "[HKEY_CURRENT_USER\\Software]\n\n[HKEY_CURRENT_USER\\Software\\Orvane]\n\n[HKEY_CURRENT_USER\\Software\\Orvane\\RurerAZ]\n"
+         "\"Version\"=\"1\"\n",
+         {}},
+        {"no header line and no last line break",
+         "[HKEY_CURRENT_USER\\Software\\Orvane\\RurerAZ]\r\n\"Version\"=\"1.0\"",
+         kVendorKey, L"Start", L"ovClient.exe",
+         "[HKEY_CURRENT_USER\\Software\\Orvane\\RurerAZ]\r\n\"Version\"=\"1.0\"\r\n\"Start\"=\"ovClient.exe\"",
+         {{kVendorKey, L"Version", L"1.0"}}},
+        {"a continued hex value stops before the next key",
+         "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Other]\r\n"
+         "\"Blob\"=hex:01,02,\\\r\n[HKEY_CURRENT_USER\\Software\\Orvane\\RurerAZ]\r\n"
+         "\"installDir\"=\"D:\\\\ov\\\\\"\r\n\"Version\"=\"1.0\"\r\n",
+         kVendorKey, L"Version", L"2.0",
+         "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Other]\r\n"
+         "\"Blob\"=hex:01,02,\\\r\n[HKEY_CURRENT_USER\\Software\\Orvane\\RurerAZ]\r\n"
+         "\"installDir\"=\"D:\\\\ov\\\\\"\r\n\"Version\"=\"2.0\"\r\n",
+         {{kVendorKey, L"installDir", L"D:\\ov\\"}}},
+        {"a continued hex value stops before the next value",
+         "[HKEY_CURRENT_USER\\Software\\Orvane\\RurerAZ]\n\"Note\"=hex(1):41,00,\\\n\"Version\"=\"1.0\"\n",
+         kVendorKey, L"Start", L"x",
+         "[HKEY_CURRENT_USER\\Software\\Orvane\\RurerAZ]\n\"Note\"=hex(1):41,00,\\\n\"Version\"=\"1.0\"\n"
+         "\"Start\"=\"x\"\n",
+         {{kVendorKey, L"Version", L"1.0"}, {kVendorKey, L"Note", L"A"}}},
+        {"a hex value continued over several lines",
+         "[HKEY_CURRENT_USER\\Software\\Orvane\\RurerAZ]\n\"Note\"=hex(1):41,00,\\\n  42,00,\\\n  00,00\n"
+         "\"Version\"=\"1.0\"\n",
+         kVendorKey, L"Version", L"line\nbreak",
+         "[HKEY_CURRENT_USER\\Software\\Orvane\\RurerAZ]\n\"Note\"=hex(1):41,00,\\\n  42,00,\\\n  00,00\n"
+         "\"Version\"=hex(1):6c,00,69,00,6e,00,65,00,0a,00,62,00,72,00,65,00,61,00,6b,00\n",
+         {{kVendorKey, L"Note", L"AB"}, {kVendorKey, L"Version", L"line\nbreak"}}},
+        {"a new default value is written as @",
+         "[HKEY_CURRENT_USER\\Software\\Orvane\\RurerAZ]\n",
+         kVendorKey, L"", L"default",
+         "[HKEY_CURRENT_USER\\Software\\Orvane\\RurerAZ]\n@=\"default\"\n",
+         {}},
+        {"the UTF-16 export form is read and written back in that form",
+         Utf16Le(L"Windows Registry Editor Version 5.00\r\n\r\n"
+                 L"[HKEY_CURRENT_USER\\Software\\Orvane\\RurerAZ]\r\n"
+                 L"\"installDir\"=\"C:\\\\Program Files\\\\ZeruvoRedur\\\\\"\r\n"
+                 L"\"Name\"=\"Orvane云电脑\"\r\n\r\n"),
+         kVendorKey, L"Version", L"1.0.0.0",
+         Utf16Le(L"Windows Registry Editor Version 5.00\r\n\r\n"
+                 L"[HKEY_CURRENT_USER\\Software\\Orvane\\RurerAZ]\r\n"
+                 L"\"installDir\"=\"C:\\\\Program Files\\\\ZeruvoRedur\\\\\"\r\n"
+                 L"\"Name\"=\"Orvane云电脑\"\r\n\"Version\"=\"1.0.0.0\"\r\n\r\n"),
+         {{kVendorKey, L"installDir", L"C:\\Program Files\\ZeruvoRedur\\"}, {kVendorKey, L"Name", L"Orvane云电脑"}}},
+        {"a UTF-8 byte-order mark stays",
+         "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Orvane\\RurerAZ]\r\n",
+         kVendorKey, L"Version", L"云",
+         "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Orvane\\RurerAZ]\r\n"
+         "\"Version\"=\"云\"\r\n",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = root_.path() + "/registry/HKCU.reg";
+        WriteFileBytes(file, c.before);
+        RegistryKey key;
+        if (key.Open(RegistryRoot::CurrentUser, c.key) != platform::kRegistrySuccess) {
+            ASSERT_EQ(platform::kRegistrySuccess, key.Create(RegistryRoot::CurrentUser, c.key));
+        }
+        ASSERT_EQ(platform::kRegistrySuccess, key.SetString(c.valueName, c.value));
+        EXPECT_EQ(c.after, HiveText("HKCU.reg"));
+        EXPECT_EQ(c.value, Read(RegistryRoot::CurrentUser, c.key, c.valueName));
+        for (const Expected& r : c.reads) EXPECT_EQ(r.value, Read(RegistryRoot::CurrentUser, r.key, r.name)) << r.name;
+    }
 }
 
 TEST_F(RegistryTest, UnreadableStoreRefusesChanges) {
