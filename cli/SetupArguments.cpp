@@ -143,5 +143,6 @@ std::string SetupUsage() {
            "Exit codes: 0 success, 2 bad arguments, 3 network error, 4 environment error,\n"
            "5 download failed, 6 CRC check failed, 7 extraction failed, 8 a process could not\n"
            "be ended, 9 uninstaller missing, 10 refused by the installation's state,\n"
-           "11 another installer is running, 12 the client could not be started.\n";
+           "11 another installer is running, 12 the client could not be started,\n"
+           "13 the installation could not be written (directory, configuration, registry).\n";
 }

@@ -15,6 +15,7 @@ const char* SetupExitName(SetupExit code) {
         case SetupExit::Refused: return "refused";
         case SetupExit::AlreadyRunning: return "already-running";
         case SetupExit::ClientNotStarted: return "client-not-started";
+        case SetupExit::NotWritten: return "not-written";
     }
     return "unknown";
 }

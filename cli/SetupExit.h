@@ -14,6 +14,7 @@ enum class SetupExit : int {
     Refused = 10,             // the installation's state does not allow the command
     AlreadyRunning = 11,      // another installer (windowed or not) runs in the session
     ClientNotStarted = 12,    // start: the client could not be started
+    NotWritten = 13,          // the install directory, a configuration file or a registry entry
 };
 
 // A short name for the JSON outcome ("success", "network-error", ...).

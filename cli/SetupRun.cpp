@@ -225,6 +225,11 @@ SetupExit Run::RunJob() {
         case JobResult::CloseClientFailed:
         case JobResult::CloseBrowserFailed: return Fail(SetupExit::ProcessNotEnded, L"错误", JobErrorText(result));
         case JobResult::ExtractFailed: return Fail(SetupExit::ExtractFailed, L"错误", JobErrorText(result));
+        case JobResult::InstallDirFailed:
+        case JobResult::DatIniFailed:
+        case JobResult::VendorKeyFailed:
+        case JobResult::UninstallEntryFailed:
+        case JobResult::NetLinkFailed: return Fail(SetupExit::NotWritten, L"错误", JobErrorText(result));
     }
     out_.jobDone = true;
     console_.Say(L"installed version " + out_.serviceVersion + L" in " + context.installDir);

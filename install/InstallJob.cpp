@@ -38,11 +38,9 @@ JobResult Fail(JobResult result) {
     return result;
 }
 
-// A leftover package file or directory of an earlier run.
-void RemoveStalePackage(const std::wstring& pkg) {
-    platform::DeleteFileAt(pkg);
-    RemoveDirectoryTree(pkg);
-}
+// A leftover package file of an earlier run. Only a file: a directory of that name is
+// not ours to remove (the download then fails to open its file).
+void RemoveStalePackage(const std::wstring& pkg) { platform::DeleteFileAt(pkg); }
 
 JobResult Download(JobUi& ui, const std::wstring& pkg) {
     const DownloadProgressFn progress = [&ui](uint64_t total, uint64_t current) {
@@ -81,16 +79,23 @@ bool EndRunning(const std::wstring& exeName) {
     return true;
 }
 
-void WriteInstallation(JobUi& ui, const std::wstring& pkg) {
+// Configuration files, shortcuts and registry entries. The shortcuts are a convenience;
+// everything else is needed by the client or by later runs, so its failure is the job's.
+JobResult WriteInstallation(JobUi& ui, const std::wstring& pkg) {
     if (platform::ResourceHandle datIni = platform::FindModuleResource(L"DATA", 105)) {
-        CopyDatIniToInstallDir(datIni);
+        if (!CopyDatIniToInstallDir(datIni)) return Fail(JobResult::DatIniFailed);
     }
     std::wstring shortcutName;
     CreateShortcuts(shortcutName);
     ui.ShortcutNameRead(shortcutName);
-    RegisterInstallation();
+    switch (RegisterInstallation()) {
+        case RegistrationResult::Written: break;
+        case RegistrationResult::VendorKeyFailed: return Fail(JobResult::VendorKeyFailed);
+        case RegistrationResult::UninstallEntryFailed: return Fail(JobResult::UninstallEntryFailed);
+    }
     platform::DeleteFileAt(pkg);
-    CopyNetLinkToInstallDir();
+    if (!CopyNetLinkToInstallDir()) return Fail(JobResult::NetLinkFailed);
+    return JobResult::Done;
 }
 
 }  // namespace
@@ -104,6 +109,11 @@ const wchar_t* JobErrorText(JobResult result) {
         case JobResult::CloseClientFailed: return L"关闭客户端失败";
         case JobResult::CloseBrowserFailed: return L"关闭QT浏览器组件失败";
         case JobResult::ExtractFailed: return L"解压客户端失败";
+        case JobResult::InstallDirFailed: return L"创建安装目录失败";
+        case JobResult::DatIniFailed: return L"写入dat.ini失败";
+        case JobResult::VendorKeyFailed: return L"写入注册表安装信息失败";
+        case JobResult::UninstallEntryFailed: return L"写入注册表卸载信息失败";
+        case JobResult::NetLinkFailed: return L"写入NetLink.dat失败";
     }
     return L"";
 }
@@ -128,7 +138,8 @@ JobResult RunInstallJob(JobUi& ui) {
     platform::SleepMs(kStartDelayMs);
     const CUIHelp& context = *CUIHelp::GetInstance();
     JOB_LOG(LogLevel::Info, L"install job start dir[%ls]", context.installDir.c_str());
-    CreateDirectoryPath(context.installDir);
+    // Without its directory the download could only fail, and would be reported as such.
+    if (!CreateDirectoryPath(context.installDir)) return Fail(JobResult::InstallDirFailed);
     const std::wstring pkg = JoinPathW(context.installDir, kPackageFile);
     RemoveStalePackage(pkg);
 
@@ -150,7 +161,7 @@ JobResult RunInstallJob(JobUi& ui) {
     if (Extract7zArchive(pkg.c_str(), context.installDir.c_str(), progress, items) != 0) {
         return Fail(JobResult::ExtractFailed);
     }
-    WriteInstallation(ui, pkg);
+    if (JobResult r = WriteInstallation(ui, pkg); r != JobResult::Done) return r;
     Report(REPORT_INSTALL_DONE);
     JOB_LOG(LogLevel::Info, L"install job done");
     return JobResult::Done;

@@ -33,6 +33,11 @@ enum class JobResult {
     CloseClientFailed,
     CloseBrowserFailed,
     ExtractFailed,
+    InstallDirFailed,      // the install directory cannot be created
+    DatIniFailed,          // "dat.ini" cannot be written into the install directory
+    VendorKeyFailed,       // the vendor key later runs read cannot be written
+    UninstallEntryFailed,  // the uninstall entry cannot be written
+    NetLinkFailed,         // "NetLink.dat" cannot be written into the install directory
 };
 
 // The error box text of a failed job; empty for Done.

@@ -12,6 +12,7 @@
 #include "platform/Registry.h"
 #include "platform/Shell.h"
 #include "support/FileUtil.h"
+#include "support/Log.h"
 #include "support/TextUtil.h"
 
 namespace {
@@ -21,6 +22,8 @@ constexpr wchar_t kClientFileName[] = L"ovClient.exe";
 constexpr wchar_t kUninstallerFileName[] = L"Uninstaller.exe";
 constexpr wchar_t kPublisher[] = L"orvane cloud";
 constexpr int kNetLinkResourceId = 152;
+
+#define REG_LOG(function, level, ...) WriteLog(level, L"Registration.cpp", __LINE__, function, __VA_ARGS__)
 
 using Values = std::vector<std::pair<const wchar_t*, std::wstring>>;
 
@@ -35,29 +38,39 @@ std::wstring ReadStagedSetting(const wchar_t* key) {
 // Writes the values in order; the first failure ends it.
 bool WriteValues(platform::RegistryKey& key, const Values& values) {
     for (const auto& [name, data] : values) {
-        if (key.SetString(name, data) != platform::kRegistrySuccess) return false;
+        const int32_t result = key.SetString(name, data);
+        if (result != platform::kRegistrySuccess) {
+            REG_LOG(L"RegisterInstallation", LogLevel::Error, L"registry value %ls cannot be written (%d)", name,
+                    static_cast<int>(result));
+            return false;
+        }
     }
     return true;
 }
 
 }  // namespace
 
-bool RegisterInstallation() {
+RegistrationResult RegisterInstallation() {
     const CUIHelp* context = CUIHelp::GetInstance();
     const std::wstring& version = HttpInstallInfo::Instance()->package.version;
 
+    // A key that cannot be made is as unwritten as a value: later runs would not find the
+    // installation, or the system would not list it.
     platform::RegistryKey vendor;
-    if (vendor.Create(platform::RegistryRoot::CurrentUser, kVendorKey) == platform::kRegistrySuccess) {
-        const Values values = {{L"installDir", context->installDir},
-                               {L"Start", context->clientExe},
-                               {L"Version", version}};
-        if (!WriteValues(vendor, values)) return false;
-        vendor.Close();
+    if (vendor.Create(platform::RegistryRoot::CurrentUser, kVendorKey) != platform::kRegistrySuccess) {
+        REG_LOG(L"RegisterInstallation", LogLevel::Error, L"vendor key cannot be created");
+        return RegistrationResult::VendorKeyFailed;
     }
+    const Values vendorValues = {{L"installDir", context->installDir},
+                                 {L"Start", context->clientExe},
+                                 {L"Version", version}};
+    if (!WriteValues(vendor, vendorValues)) return RegistrationResult::VendorKeyFailed;
+    vendor.Close();
 
     platform::RegistryKey uninstall;
     if (uninstall.Create(platform::RegistryRoot::LocalMachine, kUninstallKey) != platform::kRegistrySuccess) {
-        return true;
+        REG_LOG(L"RegisterInstallation", LogLevel::Error, L"uninstall key cannot be created");
+        return RegistrationResult::UninstallEntryFailed;
     }
     std::wstring displayName = ReadStagedSetting(L"DisPlayName");
     if (displayName.empty()) displayName = kProductName;
@@ -72,11 +85,14 @@ bool RegisterInstallation() {
                            {L"UninstallString", uninstaller},
                            {L"DisplayIcon", uninstaller},
                            {L"Publisher", kPublisher}};
-    return WriteValues(uninstall, values);
+    return WriteValues(uninstall, values) ? RegistrationResult::Written : RegistrationResult::UninstallEntryFailed;
 }
 
 void CreateShortcuts(std::wstring& shortcutName) {
-    if (!platform::InitializeCom()) return;
+    if (!platform::InitializeCom()) {
+        REG_LOG(L"CProcessWnd::CreateShortcuts", LogLevel::Error, L"no shortcuts: COM cannot be initialised");
+        return;
+    }
     const CUIHelp* context = CUIHelp::GetInstance();
     // Joined, so an installDir without its trailing backslash still names the client.
     const std::wstring target = JoinPathW(context->installDir, context->clientExe);
@@ -84,7 +100,10 @@ void CreateShortcuts(std::wstring& shortcutName) {
     const std::wstring fileName = (shortcutName.empty() ? std::wstring(kProductName) : shortcutName) + L".lnk";
     for (platform::SpecialFolder folder : {platform::SpecialFolder::Programs, platform::SpecialFolder::Desktop}) {
         const std::wstring dir = platform::GetSpecialFolder(folder);
-        if (!dir.empty()) platform::CreateShellLink(dir + L"\\" + fileName, target, L"", L"");
+        const std::wstring link = dir + L"\\" + fileName;
+        if (dir.empty() || !platform::CreateShellLink(link, target, L"", L"")) {
+            REG_LOG(L"CProcessWnd::CreateShortcuts", LogLevel::Error, L"shortcut cannot be written [%ls]", link.c_str());
+        }
     }
     platform::UninitializeCom();
 }

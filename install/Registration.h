@@ -11,15 +11,21 @@ inline constexpr wchar_t kVendorKey[] = L"Software\\Orvane\\RurerAZ";
 inline constexpr wchar_t kUninstallKey[] =
     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{4B8F2E61-D07A-4C95-A3E2-61F9B0C8D574}";
 
+enum class RegistrationResult {
+    Written,
+    VendorKeyFailed,       // the vendor key or one of its values could not be written
+    UninstallEntryFailed,  // the uninstall key or one of its values could not be written
+};
+
 // Vendor key (installDir, Start, Version) under HKEY_CURRENT_USER, then the uninstall entry
-// under HKEY_LOCAL_MACHINE. false when a value write failed (later values are then not
-// written); true also when the uninstall key cannot be created (no rights), with no entry.
-bool RegisterInstallation();
+// under HKEY_LOCAL_MACHINE. The first failure ends it: later values are not written, and
+// a vendor key that failed leaves the uninstall entry alone.
+RegistrationResult RegisterInstallation();
 
 // The two shortcuts (start menu Programs folder and desktop) to installDir\clientExe,
 // named after the "InstallerShortcut" setting of the staged dat.ini (".lnk" appended), or
 // "Orvane云电脑.lnk". shortcutName receives the setting as read (empty when unset).
-// Failures leave the shortcuts out without a word.
+// Best effort: a shortcut that cannot be made is left out with a line in the log.
 void CreateShortcuts(std::wstring& shortcutName);
 
 // "dat.ini" in the install directory from the resource (DATA 105) the caller found.

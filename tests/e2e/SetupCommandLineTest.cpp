@@ -467,6 +467,40 @@ TEST_F(SetupCommandLineTest, PackageThatCannotBeWrittenIsADownloadFailure) {
     EXPECT_EQ(Events().back(), "5");
 }
 
+// What the installation needs written and could not be: its own text, exit code 13, no
+// event 0, no client.
+TEST_F(SetupCommandLineTest, InstallationThatCannotBeWrittenFails) {
+    struct Case {
+        const char* inTheWay;  // a directory (native, under the root) where a file belongs
+        bool asFile;           // a file instead
+        const char* text;
+        std::vector<std::string> events;
+    } cases[] = {
+        {"drives/c/Orvane", true, "创建安装目录失败", {"9"}},
+        {"registry/HKLM.reg", false, "写入注册表卸载信息失败", {"9", "1", "2"}},
+    };
+    StartServer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inTheWay);
+        const size_t before = EventCount();
+        const std::string path = root_.path() + "/" + c.inTheWay;
+        if (c.asFile) {
+            testing_support::WriteFileBytes(path, "a file");
+        } else {
+            fs::create_directories(path);
+        }
+        const SetupRun run = Setup({"--dir", "C:\\Orvane"});
+        EXPECT_EQ(run.code, 13) << run.err;
+        EXPECT_EQ(run.json["outcome"].asString(), "not-written");
+        EXPECT_EQ(run.json["message"].asString(), c.text);
+        EXPECT_FALSE(run.json["jobDone"].asBool());
+        EXPECT_FALSE(run.json["clientStarted"].asBool());
+        EXPECT_TRUE(Contains(run.err, std::string("错误: ") + c.text)) << run.err;
+        EXPECT_EQ(Events(before), c.events);
+        fs::remove_all(path);
+    }
+}
+
 TEST_F(SetupCommandLineTest, WithoutATerminalProgressComesAsPlainLines) {
     StartServer();
     const SetupRun run = RunSetupIn(root_.path(), {"install", "--no-start"});

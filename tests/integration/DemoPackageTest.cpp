@@ -84,7 +84,7 @@ TEST(DemoPackageTest, InstallRunEndAndUninstall) {
     ASSERT_TRUE(CopyDatIniToInstallDir(platform::FindModuleResource(L"DATA", 105)));
     std::wstring shortcutName;
     CreateShortcuts(shortcutName);
-    ASSERT_TRUE(RegisterInstallation());
+    ASSERT_EQ(RegistrationResult::Written, RegisterInstallation());
     const std::wstring desktopLink = platform::GetSpecialFolder(platform::SpecialFolder::Desktop) + L"\\Orvane云电脑.lnk";
     ASSERT_TRUE(IsFile(desktopLink));
 

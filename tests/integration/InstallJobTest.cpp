@@ -267,16 +267,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
 
 // Each way the job fails: the error box, the events so far, no completion window, no
-// client, no registration.
+// client, no event 0.
 struct FailCase {
     const char* name;
     std::vector<std::string> serverArgs;
-    bool notAnArchive;        // serve random bytes (their CRC announced correctly)
-    bool blockInstallDir;     // a file where the install directory should be
-    bool withoutScheme;       // the download address loses its "https://"
+    bool notAnArchive = false;     // serve random bytes (their CRC announced correctly)
+    bool blockInstallDir = false;  // a file where the install directory should be
+    bool withoutScheme = false;    // the download address loses its "https://"
+    // Directories (native, under the system root) where a file should be written, each
+    // holding a user's file that must survive.
+    std::vector<std::string> dirsInTheWay;
     std::vector<std::wstring> boxes;
     std::vector<std::string> events;
-    bool packageStays;
+    bool packageStays = false;
+    const wchar_t* registeredVersion = L"<no key>";
 };
 
 void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
@@ -293,6 +297,10 @@ TEST_P(InstallJobFailure, EndsWithItsErrorBoxAndReportsWhatHappened) {
     }
     if (c.blockInstallDir) {
         testing_support::WriteFileBytes(root_.Native(L"C:\\Program Files\\ZeruvoRedur"), "a file");
+    }
+    for (const std::string& dir : c.dirsInTheWay) {
+        fs::create_directories(root_.path() + "/" + dir);
+        testing_support::WriteFileBytes(root_.path() + "/" + dir + "/keep", "a user's file");
     }
     Serve(package, c.serverArgs);
     if (c.withoutScheme) {
@@ -314,7 +322,7 @@ TEST_P(InstallJobFailure, EndsWithItsErrorBoxAndReportsWhatHappened) {
         EXPECT_EQ(texts[i].rfind(c.boxes[i], 0), 0u) << "box " << i << ": " << WideToUtf8(texts[i]);
     }
     EXPECT_THAT(Events(), ElementsAreArray(c.events));
-    const std::string& last = c.events.back();
+    const std::string last = c.events.empty() ? "" : c.events.back();
     if (last == "5" || last == "6") {
         const std::string detail = EventDetail(c.events.size() - 1);
         EXPECT_TRUE(!detail.empty() && detail.find_first_not_of("0123456789") == std::string::npos &&
@@ -323,22 +331,47 @@ TEST_P(InstallJobFailure, EndsWithItsErrorBoxAndReportsWhatHappened) {
     }
     EXPECT_FALSE(CompletionEverShown());
     EXPECT_TRUE(toolkit::ScriptedUser::ShellOpens().empty());
-    EXPECT_EQ(RegValue(platform::RegistryRoot::CurrentUser, kVendorKey, L"Version"), L"<no key>");
+    EXPECT_EQ(RegValue(platform::RegistryRoot::CurrentUser, kVendorKey, L"Version"), c.registeredVersion);
     EXPECT_EQ(fs::exists(Native(L"tmpClient")), c.packageStays);
+    for (const std::string& dir : c.dirsInTheWay) EXPECT_TRUE(fs::is_regular_file(root_.path() + "/" + dir + "/keep"));
+}
+
+constexpr char kInstallNative[] = "drives/c/Program Files/ZeruvoRedur/";
+
+FailCase Blocked(const char* name, std::vector<std::string> dirs, const wchar_t* box, bool packageStays,
+                 const wchar_t* registeredVersion) {
+    FailCase c{name, {}};
+    c.dirsInTheWay = std::move(dirs);
+    c.boxes = {box};
+    c.events = {"1", "2"};
+    c.packageStays = packageStays;
+    c.registeredVersion = registeredVersion;
+    return c;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, InstallJobFailure,
     ::testing::Values(
-        FailCase{"CrcMismatch", {"--fault", "wrong-crc"}, false, false, false, {L"client校验crc失败"}, {"1", "2", "6"}, true},
-        FailCase{"PackageCannotBeWritten", {}, false, true, false,
-                 {L"open file write failed errno:", L"https下载客户端失败"}, {"1", "5"}, false},
-        FailCase{"PackageCannotBeWrittenWithoutScheme", {}, false, true, true,
-                 {L"open file write failed errno:", L"http下载客户端失败"}, {"1", "5"}, false},
-        FailCase{"PackageNotFound", {"--fault", "package-404"}, false, false, false, {L"https下载客户端失败"},
+        FailCase{"CrcMismatch", {"--fault", "wrong-crc"}, false, false, false, {}, {L"client校验crc失败"},
+                 {"1", "2", "6"}, true},
+        FailCase{"InstallDirCannotBeCreated", {}, false, true, false, {}, {L"创建安装目录失败"}, {}, false},
+        // A directory named like the package is not the package: it stays, with its content.
+        FailCase{"PackageCannotBeWritten", {}, false, false, false, {std::string(kInstallNative) + "tmpClient"},
+                 {L"open file write failed errno:", L"https下载客户端失败"}, {"1", "5"}, true},
+        FailCase{"PackageCannotBeWrittenWithoutScheme", {}, false, false, true,
+                 {std::string(kInstallNative) + "tmpClient"}, {L"open file write failed errno:", L"http下载客户端失败"},
                  {"1", "5"}, true},
-        FailCase{"AddressWithoutScheme", {}, false, false, true, {L"client校验crc失败"}, {"1", "2", "6"}, true},
-        FailCase{"PackageNotAnArchive", {}, true, false, false, {L"解压客户端失败"}, {"1", "2"}, true}),
+        FailCase{"PackageNotFound", {"--fault", "package-404"}, false, false, false, {}, {L"https下载客户端失败"},
+                 {"1", "5"}, true},
+        FailCase{"AddressWithoutScheme", {}, false, false, true, {}, {L"client校验crc失败"}, {"1", "2", "6"}, true},
+        FailCase{"PackageNotAnArchive", {}, true, false, false, {}, {L"解压客户端失败"}, {"1", "2"}, true},
+        Blocked("DatIniCannotBeWritten", {std::string(kInstallNative) + "dat.ini"}, L"写入dat.ini失败", true,
+                L"<no key>"),
+        Blocked("VendorKeyCannotBeWritten", {"registry/HKCU.reg"}, L"写入注册表安装信息失败", true, L"<no key>"),
+        Blocked("UninstallEntryCannotBeWritten", {"registry/HKLM.reg"}, L"写入注册表卸载信息失败", true,
+                L"3.2.1.0"),
+        Blocked("NetLinkCannotBeWritten", {std::string(kInstallNative) + "NetLink.dat"}, L"写入NetLink.dat失败",
+                false, L"3.2.1.0")),
     [](const ::testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
 
 // The user closes the progress window while the job runs: the job's later updates find no

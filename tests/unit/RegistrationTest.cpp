@@ -16,6 +16,7 @@
 #include "platform/Resources.h"
 #include "platform/Shell.h"
 #include "support/FileUtil.h"
+#include "support/LogCapture.h"
 #include "support/TestRoot.h"
 #include "support/TextUtil.h"
 
@@ -58,7 +59,7 @@ protected:
 };
 
 TEST_F(RegistrationTest, WritesTheVendorKeyAndTheUninstallEntryInOrder) {
-    ASSERT_TRUE(RegisterInstallation());
+    ASSERT_EQ(RegistrationResult::Written, RegisterInstallation());
 
     EXPECT_THAT(Hive("HKCU.reg"),
                 HasSubstr("[HKEY_CURRENT_USER\\Software\\Orvane\\RurerAZ]\r\n"
@@ -89,16 +90,16 @@ TEST_F(RegistrationTest, DisplayNameFromTheStagedSettings) {
     } cases[] = {{L"测试", L"测试"}, {L"", L"Orvane云电脑"}};
     for (const Case& c : cases) {
         StageDatIni(c.displayName, L"");
-        ASSERT_TRUE(RegisterInstallation());
+        ASSERT_EQ(RegistrationResult::Written, RegisterInstallation());
         EXPECT_EQ(c.expected, Value(RegistryRoot::LocalMachine, kUninstallKey, L"DisplayName"));
     }
 }
 
 TEST_F(RegistrationTest, UpgradeChangesOnlyTheVersions) {
-    ASSERT_TRUE(RegisterInstallation());
+    ASSERT_EQ(RegistrationResult::Written, RegisterInstallation());
     const std::string before = Hive("HKLM.reg");
     HttpInstallInfo::Instance()->package.version = L"2.0.0.10";
-    ASSERT_TRUE(RegisterInstallation());
+    ASSERT_EQ(RegistrationResult::Written, RegisterInstallation());
     EXPECT_EQ(L"2.0.0.10", Value(RegistryRoot::CurrentUser, kVendorKey, L"Version"));
     EXPECT_EQ(L"2.0.0.10", Value(RegistryRoot::LocalMachine, kUninstallKey, L"DisplayVersion"));
     std::string after = Hive("HKLM.reg");
@@ -106,18 +107,26 @@ TEST_F(RegistrationTest, UpgradeChangesOnlyTheVersions) {
     EXPECT_EQ(before, after);
 }
 
+// A store that cannot be written (no rights, a full disk, a directory in place of the
+// hive file) is a failure of its part, never a silent success.
 TEST_F(RegistrationTest, RootsThatCannotBeWritten) {
-    // No rights for the uninstall entry: still a success, the vendor key is there.
-    fs::create_directories(root_.path() + "/registry/HKLM.reg");
-    EXPECT_TRUE(RegisterInstallation());
-    EXPECT_EQ(L"2.0.0.1", Value(RegistryRoot::CurrentUser, kVendorKey, L"Version"));
-
-    // No vendor key: the uninstall entry is still written.
-    fs::remove(root_.path() + "/registry/HKLM.reg");
-    fs::remove(root_.path() + "/registry/HKCU.reg");
-    fs::create_directories(root_.path() + "/registry/HKCU.reg");
-    EXPECT_TRUE(RegisterInstallation());
-    EXPECT_EQ(L"2.0.0.1", Value(RegistryRoot::LocalMachine, kUninstallKey, L"DisplayVersion"));
+    struct Case {
+        const char* blockedHive;
+        RegistrationResult expected;
+        const wchar_t* vendorVersion;
+        const wchar_t* uninstallVersion;
+    } cases[] = {
+        {"HKLM.reg", RegistrationResult::UninstallEntryFailed, L"2.0.0.1", L"<missing>"},
+        {"HKCU.reg", RegistrationResult::VendorKeyFailed, L"<missing>", L"<missing>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blockedHive);
+        fs::remove_all(root_.path() + "/registry");
+        fs::create_directories(root_.path() + "/registry/" + c.blockedHive);
+        EXPECT_EQ(c.expected, RegisterInstallation());
+        EXPECT_EQ(c.vendorVersion, Value(RegistryRoot::CurrentUser, kVendorKey, L"Version"));
+        EXPECT_EQ(c.uninstallVersion, Value(RegistryRoot::LocalMachine, kUninstallKey, L"DisplayVersion"));
+    }
 }
 
 class ShortcutTest : public RegistrationTest {
@@ -144,6 +153,17 @@ TEST_F(ShortcutTest, BothLinksPointAtTheClient) {
             EXPECT_THAT(link, HasSubstr("Exec=\"" + target + "\""));
         }
     }
+}
+
+TEST_F(ShortcutTest, ALinkThatCannotBeWrittenIsLoggedAndTheOtherStillMade) {
+    testing_support::LogCapture log(root_);
+    const std::wstring desktop = platform::GetSpecialFolder(platform::SpecialFolder::Desktop);
+    fs::create_directories(root_.Native(desktop + L"\\Orvane云电脑.lnk"));
+    std::wstring shortcutName;
+    CreateShortcuts(shortcutName);
+    EXPECT_THAT(Link(platform::SpecialFolder::Programs, L"Orvane云电脑.lnk"), HasSubstr("Type=Application"));
+    EXPECT_EQ(1u, log.Count(L"|[Error]|shortcut cannot be written [" + desktop + L"\\Orvane云电脑.lnk]"))
+        << log.Text();
 }
 
 TEST_F(ShortcutTest, NameFromTheSettingReplacesAnExistingLink) {

@@ -104,6 +104,7 @@ TEST_F(SetupArgumentsTest, UsageNamesEveryCommandAndExitCode) {
         EXPECT_NE(usage.find(word), std::string::npos) << word;
     }
     EXPECT_NE(usage.find("12 the client could not be started"), std::string::npos);
+    EXPECT_NE(usage.find("13 the installation could not be written"), std::string::npos);
     EXPECT_EQ(usage.back(), '\n');
 }
 
