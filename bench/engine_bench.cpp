@@ -20,6 +20,7 @@
 #include "install/Extract7z.h"
 #include "install/PackageCrc.h"
 #include "platform/Paths.h"
+#include "platform/SystemRoot.h"
 #include "support/TextUtil.h"
 
 namespace {

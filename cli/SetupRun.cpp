@@ -43,7 +43,7 @@ std::wstring DayLogPath() {
     const CLog& log = CLog::Instance();
     const platform::LocalTime t = platform::LocalTimeNow();
     const std::wstring path = log.directory + log.filePrefix + FormatW(L"%04u%02u%02u.log", t.year, t.month, t.day);
-    return Utf8ToWide(platform::ToNativePath(path));
+    return Utf8ToWide(platform::SystemPathUtf8(path));
 }
 
 std::wstring ClientPath() {

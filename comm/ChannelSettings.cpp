@@ -17,8 +17,7 @@ constexpr size_t kSettingBufferChars = 4096;
 
 // A narrow path in code page 936 as the file streams need it.
 std::filesystem::path StreamPath(const std::string& chsPath) {
-    const std::string native = platform::ToNativePath(ChsToWide(chsPath));
-    return std::filesystem::path(std::u8string(native.begin(), native.end()));
+    return platform::SystemPath(ChsToWide(chsPath));
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ int httplib_down_https(const std::string& host, const std::string& path, const s
     PackageFileWriter target;
     if (!OpenTarget(file, &target)) return -1;
     httplib::SSLClient client(host, kHttpsPort);
-    client.set_ca_cert_path(platform::ToNativePath(ChsToWide(caPath)));
+    client.set_ca_cert_path(platform::SystemPathUtf8(ChsToWide(caPath)));
     client.enable_server_certificate_verification(true);
     bool writeFailed = false;
     const bool responded = Fetch(client, host, path, target, progress, &writeFailed);

@@ -41,7 +41,7 @@ void httplib_request(const std::string& host, const std::string& path, const htt
     httplib::SSLClient client(host, kHttpsPort);
     const std::string bundle = FindCaBundle();
     if (!bundle.empty()) {
-        client.set_ca_cert_path(platform::ToNativePath(ChsToWide(bundle)));
+        client.set_ca_cert_path(platform::SystemPathUtf8(ChsToWide(bundle)));
         client.enable_server_certificate_verification(true);
     } else {
         WriteLog(LogLevel::Error, L"HttpLibRequest", __LINE__, L"httplib_request", L"can not find cacert file");

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,14 +87,22 @@ struct ArchiveCloser {
 };
 using ArchivePtr = std::unique_ptr<archive, ArchiveCloser>;
 
-ArchivePtr OpenReader(const std::string& nativePath, int* result) {
+// The system's own form of a path picks the call: wide text on Windows, bytes on POSIX.
+[[maybe_unused]] int OpenArchiveFile(archive* a, const char* path) {
+    return archive_read_open_filename(a, path, kReadBlock);
+}
+[[maybe_unused]] int OpenArchiveFile(archive* a, const wchar_t* path) {
+    return archive_read_open_filename_w(a, path, kReadBlock);
+}
+
+ArchivePtr OpenReader(const std::filesystem::path& path, int* result) {
     ArchivePtr a(archive_read_new());
     if (!a) {
         *result = kErrorMemory;
         return nullptr;
     }
     archive_read_support_format_7zip(a.get());
-    if (archive_read_open_filename(a.get(), nativePath.c_str(), kReadBlock) != ARCHIVE_OK) {
+    if (OpenArchiveFile(a.get(), path.c_str()) != ARCHIVE_OK) {
         *result = DecoderResult(a.get(), true);
         return nullptr;
     }
@@ -103,9 +112,9 @@ ArchivePtr OpenReader(const std::string& nativePath, int* result) {
 
 // The number of items, known before the first one is written. Listing a 7z archive reads
 // only its header database; skipped items are not decoded.
-int CountItems(const std::string& nativePath, size_t* count) {
+int CountItems(const std::filesystem::path& path, size_t* count) {
     int result = kOk;
-    ArchivePtr a = OpenReader(nativePath, &result);
+    ArchivePtr a = OpenReader(path, &result);
     if (!a) return result;
     archive_entry* entry = nullptr;
     size_t n = 0;
@@ -297,14 +306,14 @@ int Extract7zArchive(const wchar_t* archive, const wchar_t* outDir, const Extrac
             return 1;
         }
     }
-    const std::string nativeArchive = platform::ToNativePath(archive);
+    const std::filesystem::path systemArchive = platform::SystemPath(archive);
     // Item names are decoded to wide text through the thread's character locale.
     platform::ScopedUtf8ThreadLocale nameLocale;
 
     size_t count = 0;
-    int result = CountItems(nativeArchive, &count);
+    int result = CountItems(systemArchive, &count);
     if (result == kOk) {
-        ArchivePtr a = OpenReader(nativeArchive, &result);
+        ArchivePtr a = OpenReader(systemArchive, &result);
         if (a) {
             Extractor extractor(outPrefix, progress, items);
             result = extractor.Run(a.get(), count);

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/Paths.h"
+#include "platform/SystemRoot.h"
 #include "platform/detail/Utf8.h"
 
 namespace platform {

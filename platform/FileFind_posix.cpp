@@ -8,6 +8,7 @@
 
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/SystemRoot.h"
 #include "platform/detail/Errors_posix.h"
 #include "platform/detail/Utf8.h"
 

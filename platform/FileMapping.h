@@ -31,7 +31,7 @@ public:
 private:
     void Unmap();
 
-    int fd_ = -1;
+    std::intptr_t handle_ = -1;  // descriptor (POSIX) or HANDLE (Windows); -1: none
     uint64_t size_ = 0;
     void* view_ = nullptr;
     size_t viewLength_ = 0;

@@ -9,6 +9,7 @@
 
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/SystemRoot.h"
 
 namespace platform {
 
@@ -21,24 +22,24 @@ bool FileMapping::Open(const std::wstring& path) {
         SetLastError(3);
         return false;
     }
-    fd_ = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    handle_ = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     struct stat st;
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
-        SetLastError(fd_ < 0 && errno == ENOENT ? 2 : 5);
+    if (handle_ < 0 || ::fstat(handle_, &st) != 0 || S_ISDIR(st.st_mode)) {
+        SetLastError(handle_ < 0 && errno == ENOENT ? 2 : 5);
         Close();
         return false;
     }
-    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    ::fcntl(handle_, F_SETFL, ::fcntl(handle_, F_GETFL) & ~O_NONBLOCK);
     size_ = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
     return true;
 }
 
 const unsigned char* FileMapping::MapView(uint64_t offset, size_t length) {
     Unmap();
-    if (fd_ < 0 || length == 0 || offset % kViewAlignment != 0 || offset + length > size_) {
+    if (handle_ < 0 || length == 0 || offset % kViewAlignment != 0 || offset + length > size_) {
         return nullptr;
     }
-    void* view = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_,
+    void* view = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, handle_,
                         static_cast<off_t>(offset));
     if (view == MAP_FAILED) return nullptr;
     view_ = view;
@@ -48,10 +49,10 @@ const unsigned char* FileMapping::MapView(uint64_t offset, size_t length) {
 
 bool FileMapping::ReadAt(uint64_t offset, void* data, size_t size, size_t* got) {
     *got = 0;
-    if (fd_ < 0) return false;
+    if (handle_ < 0) return false;
     ssize_t n;
     do {
-        n = ::pread(fd_, data, size, static_cast<off_t>(offset));
+        n = ::pread(handle_, data, size, static_cast<off_t>(offset));
     } while (n < 0 && errno == EINTR);
     if (n < 0) return false;
     *got = static_cast<size_t>(n);
@@ -66,8 +67,8 @@ void FileMapping::Unmap() {
 
 void FileMapping::Close() {
     Unmap();
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    if (handle_ >= 0) ::close(handle_);
+    handle_ = -1;
     size_ = 0;
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "platform/Paths.h"
+#include "platform/SystemRoot.h"
 
 namespace platform {
 

@@ -45,7 +45,7 @@ public:
 
     static File Open(const std::wstring& path, FileAccess access, FileShare share,
                      FileCreate create, uint32_t attributes = kAttrNormal);
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return handle_ != -1; }
     // One write call: true when all bytes were written.
     bool Write(const void* data, size_t size, size_t* written = nullptr);
     // Reads up to size bytes; *got is 0 at the end of the file.
@@ -53,7 +53,7 @@ public:
     bool Close();  // false when the system reports a failure (data may not have reached the disk)
 
 private:
-    int fd_ = -1;
+    std::intptr_t handle_ = -1;  // descriptor (POSIX) or HANDLE (Windows); -1: none
 };
 
 // Only "no sharing" is enforced between opens: a file opened with FileShare::None cannot be

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/Paths.h"
+#include "platform/SystemRoot.h"
 #include "platform/detail/Errors_posix.h"
 
 namespace platform {
@@ -90,13 +91,13 @@ void SetLastError(uint32_t code) { t_lastError = code; }
 
 File::~File() { Close(); }
 
-File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+File::File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         Close();
-        fd_ = other.fd_;
-        other.fd_ = -1;
+        handle_ = other.handle_;
+        other.handle_ = -1;
     }
     return *this;
 }
@@ -115,7 +116,7 @@ File File::Open(const std::wstring& path, FileAccess access, FileShare share, Fi
         FailWithErrno(errno, native);
         return file;
     }
-    file.fd_ = fd;
+    file.handle_ = fd;
     if (const uint32_t error = CheckOpened(fd, access, share, create, created); error != 0) {
         file.Close();
         SetLastError(error);
@@ -143,10 +144,10 @@ File File::Open(const std::wstring& path, FileAccess access, FileShare share, Fi
 bool File::Write(const void* data, size_t size, size_t* written) {
     size_t done = 0;
     const auto* bytes = static_cast<const unsigned char*>(data);
-    bool ok = fd_ >= 0;
+    bool ok = handle_ >= 0;
     if (!ok) SetLastError(6);  // invalid handle
     while (ok && done < size) {
-        const ssize_t n = ::write(fd_, bytes + done, size - done);
+        const ssize_t n = ::write(handle_, bytes + done, size - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
         } else if (n < 0 && errno == EINTR) {
@@ -161,13 +162,13 @@ bool File::Write(const void* data, size_t size, size_t* written) {
 
 bool File::Read(void* data, size_t size, size_t* got) {
     if (got) *got = 0;
-    if (fd_ < 0) {
+    if (handle_ < 0) {
         SetLastError(6);
         return false;
     }
     ssize_t n;
     do {
-        n = ::read(fd_, data, size);
+        n = ::read(handle_, data, size);
     } while (n < 0 && errno == EINTR);
     if (n < 0) return FailWithErrno(errno);
     if (got) *got = static_cast<size_t>(n);
@@ -175,9 +176,9 @@ bool File::Read(void* data, size_t size, size_t* got) {
 }
 
 bool File::Close() {
-    if (fd_ < 0) return true;
-    const int result = ::close(fd_);  // drops the lock with the last descriptor
-    fd_ = -1;
+    if (handle_ < 0) return true;
+    const int result = ::close(handle_);  // drops the lock with the last descriptor
+    handle_ = -1;
     if (result == 0 || errno == EINTR) return true;  // after EINTR the descriptor is gone all the same
     return FailWithErrno(errno);
 }

@@ -3,6 +3,7 @@
 // same name reports that it already existed (ERROR_ALREADY_EXISTS on Windows). On POSIX
 // an exclusive lock on a file named after the mutex under the system root, held for the
 // life of the object (the kernel drops it when the process ends).
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -19,7 +20,7 @@ public:
     void Close();
 
 private:
-    int fd_ = -1;
+    std::intptr_t handle_ = -1;  // descriptor (POSIX) or HANDLE (Windows); -1: none
 };
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/SystemRoot.h"
 #include "platform/detail/Errors_posix.h"
 #include "platform/detail/Utf8.h"
 
@@ -57,14 +58,14 @@ NamedMutex::Result NamedMutex::Create(const std::wstring& name) {
         detail::FailWithErrno(err, path);
         return Result::Failed;
     }
-    fd_ = fd;
+    handle_ = fd;
     SetLastError(0);
     return Result::Created;
 }
 
 void NamedMutex::Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    if (handle_ >= 0) ::close(handle_);
+    handle_ = -1;
 }
 
 }  // namespace platform

@@ -1,4 +1,5 @@
 #include "platform/Paths.h"
+#include "platform/SystemRoot.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -204,6 +205,12 @@ std::wstring FromNativePath(const std::string& nativePath) {
     if (!ec && realRoot != root && DriveForm(normal, realRoot, trailing, &out)) return out;
     return WindowsForm(L'Z', normal.size() > 1 ? normal.substr(1) : "", trailing);
 }
+
+std::filesystem::path SystemPath(const std::wstring& windowsPath) {
+    return std::filesystem::path(ToNativePath(windowsPath));
+}
+
+std::string SystemPathUtf8(const std::wstring& windowsPath) { return ToNativePath(windowsPath); }
 
 std::wstring GetUserProfileDirectory() { return std::wstring(L"C:\\Users\\") + kUserName; }
 

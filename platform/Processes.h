@@ -33,7 +33,7 @@ public:
 
     // Fails when the process does not exist or may not be ended by this one.
     static ProcessHandle Open(uint32_t id);
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return handle_ != -1; }
     // Ends the process at once. Windows hands the exit code over; POSIX cannot (a killed
     // process reports SIGKILL) and waits until the process is gone, at most a few seconds.
     // true when the process was ended.
@@ -41,7 +41,7 @@ public:
     void Close();
 
 private:
-    int fd_ = -1;
+    std::intptr_t handle_ = -1;  // descriptor (POSIX) or HANDLE (Windows); -1: none
 };
 
 }  // namespace platform

@@ -106,13 +106,13 @@ uint32_t CurrentProcessId() { return static_cast<uint32_t>(::getpid()); }
 
 ProcessHandle::~ProcessHandle() { Close(); }
 
-ProcessHandle::ProcessHandle(ProcessHandle&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+ProcessHandle::ProcessHandle(ProcessHandle&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
 
 ProcessHandle& ProcessHandle::operator=(ProcessHandle&& other) noexcept {
     if (this != &other) {
         Close();
-        fd_ = other.fd_;
-        other.fd_ = -1;
+        handle_ = other.handle_;
+        other.handle_ = -1;
     }
     return *this;
 }
@@ -128,15 +128,15 @@ ProcessHandle ProcessHandle::Open(uint32_t id) {
         ::close(fd);
         return handle;
     }
-    handle.fd_ = fd;
+    handle.handle_ = fd;
     return handle;
 }
 
 bool ProcessHandle::Terminate(uint32_t /*exitCode*/) {
-    if (fd_ < 0 || HasExited(fd_)) return false;
-    if (::syscall(SYS_pidfd_send_signal, fd_, SIGKILL, nullptr, 0) != 0) return false;
+    if (handle_ < 0 || HasExited(handle_)) return false;
+    if (::syscall(SYS_pidfd_send_signal, handle_, SIGKILL, nullptr, 0) != 0) return false;
     // The descriptor becomes readable once the process has ended.
-    pollfd p{fd_, POLLIN, 0};
+    pollfd p{static_cast<int>(handle_), POLLIN, 0};
     int r;
     do {
         r = ::poll(&p, 1, kWaitForEndMs);
@@ -145,8 +145,8 @@ bool ProcessHandle::Terminate(uint32_t /*exitCode*/) {
 }
 
 void ProcessHandle::Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    if (handle_ >= 0) ::close(handle_);
+    handle_ = -1;
 }
 
 }  // namespace platform

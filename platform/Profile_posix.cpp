@@ -7,6 +7,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Paths.h"
+#include "platform/SystemRoot.h"
 
 namespace platform {
 namespace {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Paths.h"
+#include "platform/SystemRoot.h"
 #include "platform/detail/AtomicFile_posix.h"
 #include "platform/detail/RegFile.h"
 

@@ -11,6 +11,7 @@
 // require when it holds a blank, Path= the mapped working directory when given,
 // Comment= the description when given), replaced atomically.
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -19,6 +20,16 @@ enum class ShowState { Hide = 0, Normal = 1, Show = 5 };
 // true when the target was handed over (a URL to the browser, a file started).
 bool ShellOpen(const std::wstring& target, const std::wstring& parameters,
                const std::wstring& workingDir, ShowState show);
+
+// The opens handed to the shell so far, oldest first, for tests of what the installer
+// opened. POSIX: read back from "shell.log" (every process of the root); Windows: those of
+// this process.
+struct ShellOpenEntry {
+    std::wstring target;
+    std::wstring parameters;
+    int show = 0;  // the show state's number
+};
+std::vector<ShellOpenEntry> ShellOpenHistory();
 
 enum class SpecialFolder { Programs, Desktop };
 // Windows-shaped directory without trailing backslash; created when missing.

@@ -3,6 +3,7 @@
 
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/SystemRoot.h"
 #include "platform/Shell.h"
 #include "platform/detail/AtomicFile_posix.h"
 #include "platform/detail/Errors_posix.h"

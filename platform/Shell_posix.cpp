@@ -10,6 +10,7 @@
 
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/SystemRoot.h"
 #include "platform/detail/Errors_posix.h"
 #include "platform/detail/Spawn_posix.h"
 #include "platform/detail/Utf8.h"
@@ -101,6 +102,30 @@ bool ShellOpen(const std::wstring& target, const std::wstring& parameters,
         return Start(program, SplitParameters(parameters), ToNativePath(workingDir));
     }
     return OpenWithDesktop(program);  // a document: its application opens it
+}
+
+std::vector<ShellOpenEntry> ShellOpenHistory() {
+    std::vector<ShellOpenEntry> entries;
+    std::lock_guard<std::mutex> guard(g_logLock);
+    std::ifstream in(SystemRoot() + "/shell.log", std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        std::vector<std::string> parts(1);
+        for (char c : line) {
+            if (c == '\t') {
+                parts.emplace_back();
+            } else {
+                parts.back() += c;
+            }
+        }
+        parts.resize(3);
+        ShellOpenEntry entry{detail::FromUtf8(parts[0]), detail::FromUtf8(parts[1]), 0};
+        entry.show = std::atoi(parts[2].c_str());
+        entries.push_back(std::move(entry));
+    }
+    return entries;
 }
 
 std::wstring GetSpecialFolder(SpecialFolder folder) {

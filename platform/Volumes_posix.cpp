@@ -4,6 +4,7 @@
 #include <sys/statvfs.h>
 
 #include "platform/Paths.h"
+#include "platform/SystemRoot.h"
 
 namespace platform {
 namespace {

@@ -21,7 +21,7 @@ bool Examine(const std::wstring& path, Test test) {
     if (path.empty()) return false;
     try {
         std::error_code ec;
-        return test(fs::path(platform::ToNativePath(path)), ec) && !ec;
+        return test(platform::SystemPath(path), ec) && !ec;
     } catch (const std::exception&) {
         return false;
     }
@@ -30,7 +30,7 @@ bool Examine(const std::wstring& path, Test test) {
 template <typename Make>
 bool MakeDirectories(const std::wstring& path, std::error_code& ec, Make make) {
     try {
-        return make(fs::path(platform::ToNativePath(path)), ec);
+        return make(platform::SystemPath(path), ec);
     } catch (const std::exception&) {
         ec = std::make_error_code(std::errc::not_enough_memory);
         return false;

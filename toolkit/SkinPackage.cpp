@@ -3,12 +3,10 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <pugixml.hpp>
 
-#include "platform/Paths.h"
+#include "platform/Files.h"
 #include "platform/Resources.h"
 
 namespace toolkit {
@@ -59,12 +57,25 @@ bool ReadEntryData(archive* a, archive_entry* e, std::string* bytes) {
     return true;
 }
 
-bool ReadWholeFile(const std::string& nativePath, std::string* bytes) {
-    std::ifstream in(nativePath, std::ios::binary);
-    if (!in) return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+// Through the platform's wide file calls, so a folder of any name opens on any code page.
+bool ReadWholeFile(const std::wstring& path, std::string* bytes) {
+    platform::File file = platform::File::Open(path, platform::FileAccess::Read,
+                                               platform::FileShare::Read,
+                                               platform::FileCreate::OpenExisting);
+    if (!file.IsOpen()) return false;
+    std::string data;
+    char buffer[16384];
+    for (;;) {
+        size_t got = 0;
+        if (!file.Read(buffer, sizeof(buffer), &got)) return false;
+        if (got == 0) break;
+        data.append(buffer, got);
+    }
+    *bytes = std::move(data);
+    return true;
 }
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 }  // namespace
 
@@ -87,12 +98,12 @@ bool SkinPackage::OpenZipResource(int number) {
 
 bool SkinPackage::OpenZipFile(const std::wstring& path) {
     std::string bytes;
-    if (!ReadWholeFile(platform::ToNativePath(path), &bytes)) return false;
+    if (!ReadWholeFile(path, &bytes)) return false;
     return OpenZipBytes(std::move(bytes));
 }
 
 bool SkinPackage::OpenFolder(const std::wstring& path) {
-    folder_ = platform::ToNativePath(path);
+    folder_ = path;
     kind_ = Kind::Folder;
     return true;
 }
@@ -100,8 +111,9 @@ bool SkinPackage::OpenFolder(const std::wstring& path) {
 bool SkinPackage::ReadFile(const std::wstring& name, std::string* bytes) const {
     if (name.empty()) return false;
     if (kind_ == Kind::Folder) {
-        std::string native = platform::ToNativePath(name);
-        return ReadWholeFile(folder_.empty() ? native : folder_ + "/" + native, bytes);
+        if (folder_.empty()) return ReadWholeFile(name, bytes);
+        const bool joined = IsSeparator(folder_.back());
+        return ReadWholeFile(folder_ + (joined ? L"" : L"\\") + name, bytes);
     }
     if (kind_ != Kind::Zip) return false;
     ArchivePtr a = OpenZipReader(zip_);

@@ -31,7 +31,7 @@ private:
     enum class Kind { None, Zip, Folder };
     Kind kind_ = Kind::None;
     std::string zip_;
-    std::string folder_;  // native path
+    std::wstring folder_;  // Windows-shaped
 };
 
 }  // namespace toolkit

@@ -14,6 +14,7 @@
 #include "install/Registration.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/SystemRoot.h"
 #include "platform/Processes.h"
 #include "platform/Registry.h"
 #include "platform/Resources.h"

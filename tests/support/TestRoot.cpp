@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/Paths.h"
+#include "platform/SystemRoot.h"
 
 namespace testing_support {
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/Paths.h"
+#include "platform/SystemRoot.h"
 #include "support/CaseName.h"
 #include "support/TestRoot.h"
 

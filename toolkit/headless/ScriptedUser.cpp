@@ -1,10 +1,8 @@
 #include "toolkit/headless/ScriptedUser.h"
 
-#include <fstream>
 #include <memory>
-#include <pugixml.hpp>
 
-#include "platform/Paths.h"
+#include "platform/Shell.h"
 #include "toolkit/WindowImplBase.h"
 
 namespace toolkit {
@@ -23,18 +21,6 @@ ControlState ReadState(CControlUI* c) {
     s.rect = c->GetPos();
     s.textColor = c->GetTextColor();
     return s;
-}
-
-std::vector<std::string> SplitTabs(const std::string& line) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t tab = line.find('\t', start);
-        parts.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-        if (tab == std::string::npos) break;
-        start = tab + 1;
-    }
-    return parts;
 }
 
 }  // namespace
@@ -144,17 +130,8 @@ ControlState ScriptedUser::Control(const std::wstring& className, const std::wst
 
 std::vector<ShellOpenRecord> ScriptedUser::ShellOpens() {
     std::vector<ShellOpenRecord> records;
-    std::ifstream in(platform::SystemRoot() + "/shell.log", std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
-        std::vector<std::string> parts = SplitTabs(line);
-        parts.resize(3);
-        int show = 0;
-        ParseInt(pugi::as_wide(parts[2]), &show);
-        records.push_back(ShellOpenRecord{pugi::as_wide(parts[0]), pugi::as_wide(parts[1]), show});
-    }
+    for (const platform::ShellOpenEntry& e : platform::ShellOpenHistory())
+        records.push_back(ShellOpenRecord{e.target, e.parameters, e.show});
     return records;
 }
 

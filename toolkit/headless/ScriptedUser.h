@@ -84,7 +84,7 @@ public:
     void QueueFolderAnswer(std::optional<std::wstring> folder) { backend_.QueueFolderAnswer(std::move(folder)); }
     std::vector<FolderBrowserRecord> FolderBrowsers() const { return backend_.FolderBrowsers(); }
 
-    // Every "open" of the shell, from the system root's shell log.
+    // Every "open" of the shell so far (platform::ShellOpenHistory).
     static std::vector<ShellOpenRecord> ShellOpens();
 
 private:
