@@ -7,7 +7,6 @@
 
 #include "platform/CodePage.h"
 #include "platform/Paths.h"
-#include "platform/SystemRoot.h"
 
 namespace platform {
 namespace {
@@ -16,7 +15,8 @@ std::wstring DecodeUtf16Le(const std::string& bytes, size_t from) {
     std::wstring out;
     for (size_t i = from; i + 1 < bytes.size(); i += 2) {
         const uint32_t unit = static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8);
-        if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
+        // 32-bit wide text holds a pair as one character; 16-bit wide text keeps the pair.
+        if (sizeof(wchar_t) == 4 && unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
             const uint32_t low = static_cast<uint8_t>(bytes[i + 2]) | (static_cast<uint8_t>(bytes[i + 3]) << 8);
             if (low >= 0xDC00 && low < 0xE000) {
                 out.push_back(static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
@@ -32,7 +32,7 @@ std::wstring DecodeUtf16Le(const std::string& bytes, size_t from) {
 // The file's lines as wide text. Lines of an ANSI file are converted one by one, so a
 // line that does not convert is lost alone.
 std::vector<std::wstring> ReadLines(const std::wstring& path) {
-    std::ifstream in(ToNativePath(path), std::ios::binary);
+    std::ifstream in(SystemPath(path), std::ios::binary);
     if (!in) return {};
     // The stream opens a directory too and throws from its first read: no lines then.
     std::string bytes;
