@@ -1,5 +1,5 @@
 #pragma once
-// A text stream that appends to a file, opened the way the C runtime's fopen(path, "a")
+// A stream that appends to a file, opened the way the C runtime's fopen(path, "ab")
 // opens one on Windows: created when missing, shared for reading and writing, not
 // inherited by started programs, and not deletable while it is open. A read-only file,
 // a directory or a file held without sharing is refused (nullptr). The caller closes

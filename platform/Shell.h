@@ -32,7 +32,8 @@ struct ShellOpenEntry {
 std::vector<ShellOpenEntry> ShellOpenHistory();
 
 enum class SpecialFolder { Programs, Desktop };
-// Windows-shaped directory without trailing backslash; created when missing.
+// Windows-shaped directory without trailing backslash. POSIX creates it when missing (the
+// emulated profile starts empty); Windows asks the shell without creating it.
 std::wstring GetSpecialFolder(SpecialFolder folder);
 
 // Writes (or replaces) the link file at linkPath pointing at target.

@@ -1,0 +1,164 @@
+#include "platform/Files.h"
+
+#include <algorithm>
+
+#include "platform/detail/Errors_win.h"
+#include "platform/detail/LongPath_win.h"
+#include "platform/detail/Win32.h"
+
+namespace platform {
+namespace {
+
+using detail::ExtendedPath;
+using detail::FailWithSystemError;
+
+thread_local uint32_t t_lastError = 0;
+
+HANDLE AsHandle(std::intptr_t value) { return reinterpret_cast<HANDLE>(value); }
+
+DWORD DesiredAccess(FileAccess access) {
+    switch (access) {
+        case FileAccess::Read: return GENERIC_READ;
+        case FileAccess::Write: return GENERIC_WRITE;
+        case FileAccess::ReadWrite: return GENERIC_READ | GENERIC_WRITE;
+    }
+    return GENERIC_READ;
+}
+
+DWORD ShareMode(FileShare share) {
+    switch (share) {
+        case FileShare::None: return 0;
+        case FileShare::Read: return FILE_SHARE_READ;
+        case FileShare::ReadWrite: return FILE_SHARE_READ | FILE_SHARE_WRITE;
+    }
+    return 0;
+}
+
+DWORD Disposition(FileCreate create) {
+    switch (create) {
+        case FileCreate::CreateAlways: return CREATE_ALWAYS;
+        case FileCreate::CreateNew: return CREATE_NEW;
+        case FileCreate::OpenExisting: return OPEN_EXISTING;
+        case FileCreate::OpenAlways: return OPEN_ALWAYS;
+    }
+    return OPEN_EXISTING;
+}
+
+// Windows reports "path not found" for an empty path.
+bool FailEmptyPath() { return detail::FailWith(ERROR_PATH_NOT_FOUND); }
+
+}  // namespace
+
+uint32_t LastError() { return t_lastError; }
+void SetLastError(uint32_t code) { t_lastError = code; }
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        Close();
+        handle_ = other.handle_;
+        other.handle_ = -1;
+    }
+    return *this;
+}
+
+File File::Open(const std::wstring& path, FileAccess access, FileShare share, FileCreate create,
+                uint32_t attributes) {
+    File file;
+    if (path.empty()) {
+        FailEmptyPath();
+        return file;
+    }
+    const HANDLE h = ::CreateFileW(ExtendedPath(path).c_str(), DesiredAccess(access),
+                                   ShareMode(share), nullptr, Disposition(create),
+                                   attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes, nullptr);
+    // Success leaves 183 when CreateAlways or OpenAlways found the file, else 0.
+    const DWORD error = ::GetLastError();
+    SetLastError(error);
+    if (h == INVALID_HANDLE_VALUE) return file;
+    file.handle_ = reinterpret_cast<std::intptr_t>(h);
+    if (error != ERROR_ALREADY_EXISTS) SetLastError(0);
+    return file;
+}
+
+bool File::Write(const void* data, size_t size, size_t* written) {
+    size_t done = 0;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    bool ok = IsOpen() || detail::FailWith(ERROR_INVALID_HANDLE);
+    while (ok && done < size) {
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - done, 1u << 30));
+        DWORD n = 0;
+        if (!::WriteFile(AsHandle(handle_), bytes + done, chunk, &n, nullptr)) {
+            ok = FailWithSystemError();
+        } else if (n == 0) {
+            ok = detail::FailWith(ERROR_DISK_FULL);
+        }
+        done += n;
+    }
+    if (written) *written = done;
+    return ok;
+}
+
+bool File::Read(void* data, size_t size, size_t* got) {
+    if (got) *got = 0;
+    if (!IsOpen()) return detail::FailWith(ERROR_INVALID_HANDLE);
+    DWORD n = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
+    if (!::ReadFile(AsHandle(handle_), data, chunk, &n, nullptr)) {
+        // A pipe whose writer is gone ends like a file.
+        if (::GetLastError() != ERROR_BROKEN_PIPE) return FailWithSystemError();
+        n = 0;
+    }
+    if (got) *got = n;
+    return true;
+}
+
+bool File::Close() {
+    if (!IsOpen()) return true;
+    const BOOL closed = ::CloseHandle(AsHandle(handle_));
+    handle_ = -1;
+    return closed || FailWithSystemError();
+}
+
+bool DeleteFileAt(const std::wstring& path) {
+    if (path.empty()) return FailEmptyPath();
+    if (!::DeleteFileW(ExtendedPath(path).c_str())) return FailWithSystemError();
+    SetLastError(0);
+    return true;
+}
+
+bool RemoveEmptyDirectory(const std::wstring& path) {
+    if (path.empty()) return FailEmptyPath();
+    if (!::RemoveDirectoryW(ExtendedPath(path).c_str())) return FailWithSystemError();
+    SetLastError(0);
+    return true;
+}
+
+bool MakeDirectory(const std::wstring& path) {
+    if (path.empty()) return FailEmptyPath();
+    if (!::CreateDirectoryW(ExtendedPath(path).c_str(), nullptr)) return FailWithSystemError();
+    SetLastError(0);
+    return true;
+}
+
+uint32_t GetAttributes(const std::wstring& path) {
+    if (path.empty()) {
+        FailEmptyPath();
+        return kAttrInvalid;
+    }
+    const DWORD attributes = ::GetFileAttributesW(ExtendedPath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) FailWithSystemError();
+    return attributes;
+}
+
+bool SetAttributes(const std::wstring& path, uint32_t attributes) {
+    if (path.empty()) return FailEmptyPath();
+    if (!::SetFileAttributesW(ExtendedPath(path).c_str(), attributes)) return FailWithSystemError();
+    SetLastError(0);
+    return true;
+}
+
+}  // namespace platform
