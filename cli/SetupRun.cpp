@@ -9,6 +9,7 @@
 #include "check/InstallProbe.h"
 #include "cli/InstallDirArgument.h"
 #include "cli/InstallDirGuard.h"
+#include "cli/RegisteredInstallation.h"
 #include "cli/SetupJobUi.h"
 #include "comm/HttpInstallInfo.h"
 #include "comm/InstallerReportData.h"
@@ -18,6 +19,7 @@
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/Paths.h"
+#include "support/FileUtil.h"
 #include "support/Log.h"
 #include "support/TextUtil.h"
 #include "ui/InstallPath.h"
@@ -84,6 +86,8 @@ private:
     SetupExit RunJob();
     SetupExit StartCurrent(bool startFailureIsError);
     SetupExit Uninstall();
+    SetupExit WithoutService(_CHECKTYPE type);
+    SetupExit NothingToUninstall();
     bool StartClient();
     std::string Refusal(_CHECKTYPE type) const;
 
@@ -161,14 +165,23 @@ SetupExit Run::Go() {
     const _CHECKTYPE type = Probe();
     out_.installDir = CUIHelp::GetInstance()->installDir;
     out_.clientExe = CUIHelp::GetInstance()->clientExe;
-    if (type == CHECK_NET_ERROR || type == CHECK_ENV_ERROR) return OfferStandalone(type);
+    if (type == CHECK_NET_ERROR || type == CHECK_ENV_ERROR) {
+        // Starting and removing need the registry alone.
+        if (args_.command == SetupCommand::Start || args_.command == SetupCommand::Uninstall) {
+            return WithoutService(type);
+        }
+        return OfferStandalone(type);
+    }
 
     switch (args_.command) {
         case SetupCommand::Check: return Finish(SetupExit::Success);
         case SetupCommand::Install: return Install(type);
         case SetupCommand::Upgrade: return type == CHECK_UPGRADE ? RunJob() : Refuse(Refusal(type));
         case SetupCommand::Repair: return type == CHECK_REPAIR ? RunJob() : Refuse(Refusal(type));
-        case SetupCommand::Uninstall: return type == CHECK_UNINSTALL ? Uninstall() : Refuse(Refusal(type));
+        case SetupCommand::Uninstall:
+            if (type == CHECK_UNINSTALL) return Uninstall();
+            if (!ReadRegisteredInstallation().any) return NothingToUninstall();
+            return Refuse(Refusal(type));
         case SetupCommand::Start: return type == CHECK_START ? StartCurrent(true) : Refuse(Refusal(type));
     }
     return Finish(SetupExit::BadArguments);
@@ -256,6 +269,41 @@ SetupExit Run::StartCurrent(bool startFailureIsError) {
         out_.message = L"the client could not be started: " + ClientPath();
         return Finish(SetupExit::ClientNotStarted);
     }
+    return Finish(SetupExit::Success);
+}
+
+// The service could not be asked (or offered nothing): start and uninstall go on with
+// what the registry says, as the probe would have read it.
+SetupExit Run::WithoutService(_CHECKTYPE type) {
+    const std::string why = type == CHECK_NET_ERROR ? "the install service could not be asked"
+                                                    : "the install service offers no package";
+    console_.Say(why + "; going on with the registered installation alone");
+    const RegisteredInstallation installed = ReadRegisteredInstallation();
+    if (args_.command == SetupCommand::Uninstall && !installed.any) return NothingToUninstall();
+    if (!installed.complete) return Refuse(Refusal(CHECK_INSTALL));
+
+    CUIHelp& context = *CUIHelp::GetInstance();
+    context.installDir = installed.installDir;
+    context.clientExe = installed.clientExe;
+    out_.installDir = installed.installDir;
+    out_.clientExe = installed.clientExe;
+    out_.installedVersion = installed.version;
+    console_.Say("installed: version " + WideToUtf8(installed.version) + " in " + WideToUtf8(installed.installDir));
+    if (args_.command == SetupCommand::Uninstall) return Uninstall();
+
+    if (!IsFile(ClientPath())) return Refuse(Refusal(CHECK_INSTALL));
+    console_.Say("whether it is current is not known; starting it as it is");
+    CopyNetLinkToInstallDir();
+    if (!StartClient()) {
+        out_.message = L"the client could not be started: " + ClientPath();
+        return Finish(SetupExit::ClientNotStarted);
+    }
+    return Finish(SetupExit::Success);
+}
+
+SetupExit Run::NothingToUninstall() {
+    out_.message = L"nothing to uninstall: no installation is registered";
+    console_.Say(out_.message);
     return Finish(SetupExit::Success);
 }
 

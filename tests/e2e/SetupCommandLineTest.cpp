@@ -269,7 +269,7 @@ TEST_F(SetupCommandLineTest, ForeignDirectoryOrNetworkDriveOnlyWithForce) {
 // The commands that act on an installation refuse when the probe does not allow them.
 TEST_F(SetupCommandLineTest, CommandsTheInstallationDoesNotAllowAreRefused) {
     StartServer();
-    for (const char* command : {"upgrade", "repair", "uninstall", "start"}) {
+    for (const char* command : {"upgrade", "repair", "start"}) {
         const SetupRun run = Setup({command});
         EXPECT_EQ(run.code, 10) << command;
         EXPECT_EQ(run.json["installTypeName"].asString(), "CHECK_INSTALL") << command;
@@ -336,6 +336,48 @@ TEST_F(SetupCommandLineTest, SecondRunOnACurrentInstallationStartsTheClient) {
     fs::remove(dir + "ovClient.exe");
     const SetupRun missing = Setup({"start"});
     EXPECT_EQ(missing.code, 10) << "without its client file the installation is not complete";
+}
+
+// start and uninstall need the registry alone: without the service they go on and say so.
+// uninstall with nothing installed has nothing to do, with or without the service.
+TEST_F(SetupCommandLineTest, StartAndUninstallWorkWithoutTheService) {
+    for (const bool online : {false, true}) {
+        SCOPED_TRACE(online ? "online" : "offline");
+        if (online) StartServer();
+        const SetupRun nothing = Setup({"uninstall"});
+        EXPECT_EQ(nothing.code, 0) << nothing.err;
+        EXPECT_EQ(nothing.json["message"].asString(), "nothing to uninstall: no installation is registered");
+        EXPECT_FALSE(nothing.json["uninstallerStarted"].asBool());
+        EXPECT_TRUE(Contains(nothing.err, "nothing to uninstall")) << nothing.err;
+    }
+    const SetupRun install = Setup({"install", "--no-start"});
+    ASSERT_EQ(install.code, 0) << install.err;
+    const std::string dir = install.json["installDir"].asString();
+    server_->Stop();
+
+    const SetupRun start = Setup({"start"});
+    EXPECT_EQ(start.code, 0) << start.err;
+    EXPECT_EQ(start.json["installTypeName"].asString(), "CHECK_NET_ERROR");
+    EXPECT_TRUE(start.json["clientStarted"].asBool());
+    EXPECT_EQ(start.json["installDir"].asString(), dir);
+    EXPECT_EQ(start.json["installedVersion"].asString(), "1.0.0.0");
+    EXPECT_TRUE(start.json["standalonePackage"].asString().empty()) << "nothing to offer for a start";
+    EXPECT_TRUE(Contains(start.err, "the install service could not be asked; going on with the registered "
+                                    "installation alone")) << start.err;
+    EXPECT_TRUE(testing_support::WaitForFile(Native(dir) + "ovClient.started"));
+
+    const SetupRun uninstall = Setup({"uninstall"});
+    EXPECT_EQ(uninstall.code, 0) << uninstall.err;
+    EXPECT_TRUE(uninstall.json["uninstallerStarted"].asBool());
+    EXPECT_TRUE(Contains(uninstall.err, "the install service could not be asked")) << uninstall.err;
+    EXPECT_TRUE(testing_support::WaitUntil([&] { return Registered(L"installDir") == L"<missing>"; },
+                                            std::chrono::milliseconds(10000)))
+        << "the uninstaller ran";
+
+    const SetupRun startNothing = Setup({"start"});
+    EXPECT_EQ(startNothing.code, 10) << startNothing.err;
+    EXPECT_TRUE(Contains(startNothing.err, "start refused: no complete installation")) << startNothing.err;
+    EXPECT_EQ(Setup({"uninstall"}).code, 0);
 }
 
 TEST_F(SetupCommandLineTest, UninstallerMissing) {
