@@ -518,7 +518,8 @@ TEST_F(SetupCommandLineTest, InstallationThatCannotBeWrittenFails) {
         const char* text;
         std::vector<std::string> events;
     } cases[] = {
-        {"drives/c/Orvane", true, "创建安装目录失败", {"9"}},
+        // The proposal: a --dir with a file in the way is refused before the service is asked.
+        {"drives/c/Program Files/zeruvoredur", true, "创建安装目录失败", {"9"}},
         {"registry/HKLM.reg", false, "写入注册表卸载信息失败", {"9", "1", "2"}},
     };
     StartServer();
@@ -531,7 +532,7 @@ TEST_F(SetupCommandLineTest, InstallationThatCannotBeWrittenFails) {
         } else {
             fs::create_directories(path);
         }
-        const SetupRun run = Setup({"--dir", "C:\\Orvane"});
+        const SetupRun run = Setup({"install"});
         EXPECT_EQ(run.code, 13) << run.err;
         EXPECT_EQ(run.json["outcome"].asString(), "not-written");
         EXPECT_EQ(run.json["message"].asString(), c.text);
