@@ -5,6 +5,8 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -12,12 +14,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "orvane/BuildConfig.h"
 #include "support/DevServer.h"
 #include "support/NetNamespace.h"
 #include "support/TestRoot.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -278,6 +282,61 @@ TEST_F(DevServerTest, SaysWhereItListensAndStopsOnSigterm) {
     EXPECT_NE(output.find("listening on http://127.0.0.1:80"), std::string::npos) << output;
     EXPECT_EQ(server_.Stop(), 0);
     EXPECT_NE(server_.Output().find("stopped"), std::string::npos);
+}
+
+// A stop signal ends the server whenever it comes: while it starts, the moment it says
+// "ready" (its listening loops may not have begun yet), and in the middle of a transfer.
+TEST_F(DevServerTest, EndsOnSigtermAtAnyMoment) {
+    struct Moment {
+        const char* name;
+        int afterLaunchMs;  // -1: as soon as "ready" is printed
+    };
+    const Moment moments[] = {
+        {"at once", 0}, {"while starting", 3}, {"later while starting", 15},
+        {"at ready", -1}, {"at ready again", -1}, {"at ready a third time", -1},
+    };
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(moment.name);
+        DevServer server(root_.path());
+        ASSERT_TRUE(server.Launch({"--package", package_}));
+        if (moment.afterLaunchMs >= 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(moment.afterLaunchMs));
+        } else {
+            ASSERT_TRUE(testing_support::WaitUntil(
+                [&] { return server.Output().find("orvane-devserver: ready") != std::string::npos; },
+                std::chrono::seconds(15), std::chrono::milliseconds(0)))
+                << server.Output();
+        }
+        const int code = server.Stop();
+        EXPECT_FALSE(server.NeededKill()) << server.Output();
+        // Before its handler is in place the signal's default action ends it (-1).
+        if (moment.afterLaunchMs < 0) {
+            EXPECT_EQ(code, 0) << server.Output();
+        }
+    }
+}
+
+TEST_F(DevServerTest, EndsOnSigtermInTheMiddleOfASlowTransfer) {
+    // 100 pieces with 100 ms between them: ten seconds of sending.
+    const std::string big = root_.path() + "/big.7z";
+    testing_support::WriteTestPackage(big, 100 * 64 * 1024);
+    ASSERT_TRUE(server_.Start({"--package", big, "--fault", "package-slow", "--slow-ms", "10000"}))
+        << server_.Output();
+    std::atomic<bool> receiving{false};
+    std::thread download([&] {
+        auto client = HttpClient();
+        client->set_read_timeout(30);
+        client->Get("/download/big.7z", [&](const char*, size_t) {
+            receiving = true;
+            return true;
+        });
+    });
+    const bool started = testing_support::WaitUntil([&] { return receiving.load(); }, std::chrono::seconds(15));
+    EXPECT_EQ(server_.Stop(), 0) << server_.Output();
+    EXPECT_FALSE(server_.NeededKill()) << server_.Output();
+    download.join();
+    EXPECT_TRUE(started);
+    EXPECT_NE(server_.Output().find("stopped"), std::string::npos) << server_.Output();
 }
 
 TEST_F(DevServerTest, ExitsWithAClearMessageWhenThePortIsTaken) {

@@ -38,8 +38,12 @@ public:
     // Starts the server with the given arguments (plus --reports and --requests) and waits
     // until it listens. false when it exits or does not get ready in time; Output() says why.
     bool Start(const std::vector<std::string>& args = {});
+    // Starts the server without waiting for it (a signal may then meet it at any moment).
+    bool Launch(const std::vector<std::string>& args = {});
     // SIGTERM, then the exit is awaited (SIGKILL after a few seconds). Returns its exit code.
     int Stop();
+    // true when the last Stop() had to end the server with SIGKILL.
+    bool NeededKill() const { return neededKill_; }
 
     std::string Output() const;                 // what the server printed
     std::vector<Json::Value> Reports() const;   // {"scheme", "sign", "fields": [14 texts]}
@@ -55,6 +59,7 @@ private:
     std::string requestsPath_;
     std::string outputPath_;
     int pid_ = -1;
+    bool neededKill_ = false;
 };
 
 // Writes a file of the given size with varying bytes (a stand-in package).

@@ -85,7 +85,7 @@ DevServer::~DevServer() { Stop(); }
 
 std::string DevServer::ExecutablePath() { return ORVANE_BINARY_DIR "/bin/orvane-devserver"; }
 
-bool DevServer::Start(const std::vector<std::string>& args) {
+bool DevServer::Launch(const std::vector<std::string>& args) {
     if (pid_ > 0) return true;
     std::vector<std::string> all = {ExecutablePath(), "--reports", reportsPath_, "--requests", requestsPath_};
     all.insert(all.end(), args.begin(), args.end());
@@ -101,7 +101,12 @@ bool DevServer::Start(const std::vector<std::string>& args) {
     if (pid < 0) return false;
     if (pid == 0) ExecServer(argv, outputPath_.c_str(), parent);
     pid_ = pid;
+    return true;
+}
 
+bool DevServer::Start(const std::vector<std::string>& args) {
+    if (pid_ > 0) return true;
+    if (!Launch(args)) return false;
     const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
     while (std::chrono::steady_clock::now() < deadline) {
         if (Output().find("orvane-devserver: ready") != std::string::npos) return true;
@@ -118,12 +123,14 @@ bool DevServer::Start(const std::vector<std::string>& args) {
 
 int DevServer::Stop() {
     if (pid_ <= 0) return -1;
+    neededKill_ = false;
     kill(pid_, SIGTERM);
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + kStopTimeout;
     while (waitpid(pid_, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() >= deadline) {
             kill(pid_, SIGKILL);
+            neededKill_ = true;
             waitpid(pid_, &status, 0);
             break;
         }

@@ -1,16 +1,17 @@
 // orvane-devserver: every outside service of the installer on one address, HTTPS and HTTP.
 // Stops on SIGTERM or SIGINT.
-#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <thread>
+#include <vector>
 
 #include <httplib.h>
 
+#include "Listening.h"
 #include "Options.h"
 #include "Services.h"
 
@@ -77,14 +78,12 @@ int main(int argc, char** argv) {
     std::printf("orvane-devserver: ready\n");
     std::fflush(stdout);
 
-    std::thread httpsThread;
-    if (https) httpsThread = std::thread([&] { https->listen_after_bind(); });
-    std::thread httpThread([&] { http.listen_after_bind(); });
-    while (gStop == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (https) https->stop();
-    http.stop();
-    if (httpsThread.joinable()) httpsThread.join();
-    httpThread.join();
+    std::vector<httplib::Server*> servers = {&http};
+    if (https) servers.insert(servers.begin(), https.get());
+    // A transfer still running after the grace time (a slow package) does not hold the end.
+    const bool ended = ServeUntilStopped(servers, gStop, std::chrono::milliseconds(800));
     std::printf("orvane-devserver: stopped\n");
+    std::fflush(stdout);
+    if (!ended) std::_Exit(0);
     return 0;
 }
