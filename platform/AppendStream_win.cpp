@@ -15,9 +15,16 @@ std::FILE* OpenAppendStream(const std::wstring& path) {
         detail::FailWith(ERROR_PATH_NOT_FOUND);
         return nullptr;
     }
+    // Read-only is tested here too: Wine run by root would write the file all the same.
+    const std::wstring systemPath = detail::ExtendedPath(path);
+    const DWORD attributes = ::GetFileAttributesW(systemPath.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        detail::FailWith(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
     // No delete sharing: the file cannot be removed while the stream is open. The handle
     // is not inheritable, so started programs do not hold the file.
-    const HANDLE h = ::CreateFileW(detail::ExtendedPath(path).c_str(), FILE_APPEND_DATA,
+    const HANDLE h = ::CreateFileW(systemPath.c_str(), FILE_APPEND_DATA,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {

@@ -9,15 +9,22 @@ bool IsSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 bool IsHigh(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLow(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-// UTF-8 cannot hold half of a surrogate pair: such a unit becomes the replacement.
-std::wstring WithoutLoneSurrogates(const std::wstring& text, wchar_t replacement) {
+// One replacement per character that the code page cannot hold, as on POSIX: UTF-8 cannot
+// hold half of a surrogate pair, and the other code pages hold no character beyond 16 bits
+// (the system would put one replacement per half).
+std::wstring ReplaceSurrogates(const std::wstring& text, wchar_t replacement, bool keepPairs) {
     std::wstring out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         const wchar_t c = text[i];
         if (IsHigh(c) && i + 1 < text.size() && IsLow(text[i + 1])) {
-            out += c;
-            out += text[++i];
+            if (keepPairs) {
+                out += c;
+                out += text[i + 1];
+            } else {
+                out += replacement;
+            }
+            ++i;
         } else {
             out += IsSurrogate(c) ? replacement : c;
         }
@@ -31,8 +38,9 @@ std::string FromWide(const std::wstring& text, unsigned codePage, const char* re
     if (text.empty() || !::IsValidCodePage(codePage)) return {};
     const bool utf8 = codePage == CP_UTF8;
     std::wstring source = text;
-    if (utf8 && replacement != nullptr) {
-        source = WithoutLoneSurrogates(text, static_cast<wchar_t>(static_cast<unsigned char>(*replacement)));
+    if (replacement != nullptr) {
+        const auto rep = static_cast<wchar_t>(static_cast<unsigned char>(*replacement));
+        source = ReplaceSurrogates(text, rep, utf8 || codePage == 54936);
     }
     const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
     BOOL usedDefault = FALSE;

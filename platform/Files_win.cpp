@@ -44,6 +44,18 @@ DWORD Disposition(FileCreate create) {
     return OPEN_EXISTING;
 }
 
+bool WantsWrite(FileAccess access, FileCreate create) {
+    return access != FileAccess::Read || create == FileCreate::CreateAlways;
+}
+
+// The system refuses to write a read-only file, except where the file system's owner may
+// (Wine run by root): the attribute is tested here so that it holds everywhere.
+bool IsReadOnlyFile(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+           (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 // Windows reports "path not found" for an empty path.
 bool FailEmptyPath() { return detail::FailWith(ERROR_PATH_NOT_FOUND); }
 
@@ -72,7 +84,12 @@ File File::Open(const std::wstring& path, FileAccess access, FileShare share, Fi
         FailEmptyPath();
         return file;
     }
-    const HANDLE h = ::CreateFileW(ExtendedPath(path).c_str(), DesiredAccess(access),
+    const std::wstring systemPath = ExtendedPath(path);
+    if (create != FileCreate::CreateNew && WantsWrite(access, create) && IsReadOnlyFile(systemPath)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return file;
+    }
+    const HANDLE h = ::CreateFileW(systemPath.c_str(), DesiredAccess(access),
                                    ShareMode(share), nullptr, Disposition(create),
                                    attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes, nullptr);
     // Success leaves 183 when CreateAlways or OpenAlways found the file, else 0.
@@ -125,7 +142,9 @@ bool File::Close() {
 
 bool DeleteFileAt(const std::wstring& path) {
     if (path.empty()) return FailEmptyPath();
-    if (!::DeleteFileW(ExtendedPath(path).c_str())) return FailWithSystemError();
+    const std::wstring systemPath = ExtendedPath(path);
+    if (IsReadOnlyFile(systemPath)) return detail::FailWith(ERROR_ACCESS_DENIED);
+    if (!::DeleteFileW(systemPath.c_str())) return FailWithSystemError();
     SetLastError(0);
     return true;
 }
