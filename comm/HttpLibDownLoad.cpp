@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include "comm/PackageFileWriter.h"
+#include "platform/DebugOutput.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -47,6 +48,7 @@ void ShowFileError(const char* what) {
     const uint32_t lastError = platform::LastError();
     const std::string text = FormatA("%s errno:%d get last err:%d", what, RuntimeErrno(lastError),
                                      static_cast<int>(lastError));
+    platform::WriteDebugOutput(NarrowToWide(text));
     platform::ShowMessageBox(NarrowToWide(text), kCaption, platform::DialogButtons::Ok,
                              platform::DialogIcon::Error);
 }

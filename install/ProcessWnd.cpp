@@ -6,8 +6,10 @@
 
 #include "install/ClientStart.h"
 #include "install/Messages.h"
+#include "platform/DebugOutput.h"
 #include "platform/Dialogs.h"
 #include "support/Log.h"
+#include "support/TextUtil.h"
 #include "ui/CompleteWnd.h"
 
 std::atomic<int32_t> CProcessWnd::lastPercent{0};
@@ -104,6 +106,7 @@ bool CProcessWnd::SetProcessValue(uint64_t total, uint64_t current) {
 }
 
 bool CProcessWnd::ErrorClose(const std::wstring& text) {
+    platform::WriteDebugOutput(L"error close:" + text);
     WND_LOG(LogLevel::Debug, L"CProcessWnd::ErrorClose", L"error close:%ls", text.c_str());
     platform::ShowMessageBox(text, L"错误", platform::DialogButtons::Ok, platform::DialogIcon::Error);
     Close(-1);
@@ -168,6 +171,8 @@ void CProcessWnd::StartClientAndClose() {
 
 // One call per received chunk: too many for the log, so no trace line is written.
 int DownloadProgress(uint64_t total, uint64_t current) {
+    platform::WriteDebugOutput(FormatW(L"-----DOWN: %lld of %lld \r\n", static_cast<long long>(current),
+                                       static_cast<long long>(total)));
     CProcessWnd::GetInstance()->PostSetProcessValue(total, current);
     return 0;
 }

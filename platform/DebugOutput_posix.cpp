@@ -1,0 +1,7 @@
+#include "platform/DebugOutput.h"
+
+namespace platform {
+
+void WriteDebugOutput(const std::wstring&) {}
+
+}  // namespace platform
