@@ -41,6 +41,9 @@ bool DirectoryFind::Next(FindData* out) {
     if (state == nullptr || !state->hasPending) return detail::FailWith(ERROR_NO_MORE_FILES);
     out->name = state->pending.cFileName;
     out->attributes = state->pending.dwFileAttributes;
+    // A link to a directory (symbolic link or junction) is an entry of its own, never a
+    // directory to walk into: a walk that deletes a tree removes the link, not its target.
+    if ((out->attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) out->attributes &= ~kAttrDirectory;
     state->hasPending = ::FindNextFileW(state->find, &state->pending) != FALSE;
     return true;
 }

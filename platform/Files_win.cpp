@@ -144,7 +144,13 @@ bool DeleteFileAt(const std::wstring& path) {
     if (path.empty()) return FailEmptyPath();
     const std::wstring systemPath = ExtendedPath(path);
     if (IsReadOnlyFile(systemPath)) return detail::FailWith(ERROR_ACCESS_DENIED);
-    if (!::DeleteFileW(systemPath.c_str())) return FailWithSystemError();
+    // A link to a directory is removed as a directory entry; its target stays.
+    const DWORD attributes = ::GetFileAttributesW(systemPath.c_str());
+    const DWORD dirLink = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    const bool isDirLink = attributes != INVALID_FILE_ATTRIBUTES && (attributes & dirLink) == dirLink;
+    if (!(isDirLink ? ::RemoveDirectoryW(systemPath.c_str()) : ::DeleteFileW(systemPath.c_str()))) {
+        return FailWithSystemError();
+    }
     SetLastError(0);
     return true;
 }

@@ -39,13 +39,27 @@ protected:
         std::filesystem::remove_all(std::filesystem::path(dir_), ec);
         ASSERT_TRUE(MakeDirectory(dir_)) << LastError();
     }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::recursive_directory_iterator it(SystemPath(dir_), ec), end;
-        for (; !ec && it != end; it.increment(ec)) {
-            ::SetFileAttributesW(it->path().c_str(), FILE_ATTRIBUTE_NORMAL);
+    void TearDown() override { RemoveTree(dir_); }
+
+    // Through the layer itself: the standard library's removal stops at 260 characters.
+    static void RemoveTree(const std::wstring& dir) {
+        std::vector<std::wstring> children;
+        {
+            DirectoryFind find(dir + L"\\*");
+            FindData entry;
+            while (find.Next(&entry)) {
+                if (entry.name == L"." || entry.name == L"..") continue;
+                const std::wstring child = dir + L"\\" + entry.name;
+                SetAttributes(child, kAttrNormal);
+                if (entry.attributes & kAttrDirectory) {
+                    children.push_back(child);
+                } else {
+                    DeleteFileAt(child);
+                }
+            }
         }
-        std::filesystem::remove_all(SystemPath(dir_), ec);
+        for (const std::wstring& child : children) RemoveTree(child);
+        RemoveEmptyDirectory(dir);
     }
     std::wstring In(const std::wstring& name) const { return dir_ + L"\\" + name; }
 
@@ -137,6 +151,30 @@ TEST_F(WinPlatformTest, DirectorySearchListsDotsAndEntries) {
     EXPECT_EQ(names, (std::vector<std::wstring>{L".", L"..", L"子目录", L"文件"}));
     EXPECT_FALSE(RemoveEmptyDirectory(dir_));
     EXPECT_EQ(LastError(), 145u);
+}
+
+// Deleting a tree never follows a link out of it.
+TEST_F(WinPlatformTest, DirectoryLinkIsAnEntryNotADirectoryToWalk) {
+    ASSERT_TRUE(MakeDirectory(In(L"目标")));
+    ASSERT_TRUE(WriteText(In(L"目标\\keep.txt"), "x"));
+    ASSERT_TRUE(MakeDirectory(In(L"tree")));
+    // Wine answers success without making a link.
+    if (!::CreateSymbolicLinkW(In(L"tree\\link").c_str(), In(L"目标").c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) ||
+        GetAttributes(In(L"tree\\link")) == kAttrInvalid) {
+        GTEST_SKIP() << "no directory links here";
+    }
+    DirectoryFind find(In(L"tree\\*"));
+    FindData entry;
+    bool seen = false;
+    while (find.Next(&entry)) {
+        if (entry.name != L"link") continue;
+        seen = true;
+        EXPECT_EQ(entry.attributes & kAttrDirectory, 0u);
+    }
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(DeleteFileAt(In(L"tree\\link"))) << LastError();
+    EXPECT_EQ(GetAttributes(In(L"tree\\link")), kAttrInvalid);
+    EXPECT_EQ(ReadText(In(L"目标\\keep.txt")), "x");
 }
 
 TEST_F(WinPlatformTest, FileViewsAndAppendStreams) {
