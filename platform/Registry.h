@@ -50,7 +50,7 @@ public:
     // When it does not fit, nothing is copied, the result is kRegistryMoreData and
     // *byteSize becomes the size needed. A null buffer only asks for the size.
     int32_t QueryString(const std::wstring& name, wchar_t* buffer, uint32_t* byteSize) const;
-    // The same into a string, for callers without a fixed buffer.
+    // The same into a string, for callers without a fixed buffer; *value changes only on success.
     int32_t QueryString(const std::wstring& name, std::wstring* value) const;
 
     int32_t DeleteValue(const std::wstring& name);

@@ -88,9 +88,10 @@ bool ParseValueLine(const std::wstring& body, RegEntry* entry) {
 }
 
 // Ends the last line of `text` with a line break when it has none; true when it added one.
+// A last line cut after its CR gets the LF, so the line reads as before.
 bool EndLine(std::wstring* text, const std::wstring& lineBreak) {
     if (text->empty() || EndsLine(*text)) return false;
-    *text += lineBreak;
+    *text += text->back() == L'\r' ? std::wstring(L"\n") : lineBreak;
     return true;
 }
 
@@ -127,7 +128,10 @@ void RegKeyData::SetString(const std::wstring& name, const std::wstring& value) 
 RegLookup RegKeyData::GetString(const std::wstring& name, std::wstring* value) const {
     for (const RegEntry& entry : entries) {
         if (!entry.isValue || !RegNamesEqual(entry.name, name)) continue;
-        return DecodeRegString(entry.data, value) ? RegLookup::Found : RegLookup::NotAString;
+        std::wstring text;
+        if (!DecodeRegString(entry.data, &text)) return RegLookup::NotAString;
+        *value = std::move(text);
+        return RegLookup::Found;
     }
     return RegLookup::Missing;
 }

@@ -258,7 +258,11 @@ TEST_F(Extract7zTest, DamagedArchivesFail) {
         {"header only", whole.substr(0, 32)},
         {"empty file", ""},
         {"not an archive", "PK\x03\x04 this is something else entirely"},
+        // Found by fuzzing: the allocation it asks for cannot be had.
+        {"a header claiming an impossible size",
+         ReadFileBytes(ORVANE_SOURCE_DIR "/tests/fuzz/corpus/Extract7zFuzzer/impossible-size.7z")},
     };
+    ASSERT_FALSE(cases[std::size(cases) - 1].bytes.empty());
     for (const Case& c : cases) {
         WriteFileBytes(Native(kPackage), c.bytes);
         EXPECT_EQ(1, Extract()) << c.label;

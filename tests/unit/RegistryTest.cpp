@@ -242,6 +242,12 @@ TEST_F(RegistryTest, HiveFilesRoundTrip) {
          kVendorKey, L"Start", L"ovClient.exe",
          "[HKEY_CURRENT_USER\\Software\\Orvane\\RurerAZ]\r\n\"Version\"=\"1.0\"\r\n\"Start\"=\"ovClient.exe\"",
          {{kVendorKey, L"Version", L"1.0"}}},
+        {"a last line cut after its CR, a string without its closing quote",
+         "[HKEY_CURRENT_USER\\Software\\Orvane\\RurerAZ]\r\n\"Broken\"=\"no closing quote\r\n\"Version\"=\"1.0\"\r",
+         kVendorKey, L"Start", L"x",
+         "[HKEY_CURRENT_USER\\Software\\Orvane\\RurerAZ]\r\n\"Broken\"=\"no closing quote\r\n\"Version\"=\"1.0\"\r\n"
+         "\"Start\"=\"x\"",
+         {{kVendorKey, L"Version", L"1.0"}, {kVendorKey, L"Broken", L"<unset>"}}},
         {"a continued hex value stops before the next key",
          "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Other]\r\n"
          "\"Blob\"=hex:01,02,\\\r\n[HKEY_CURRENT_USER\\Software\\Orvane\\RurerAZ]\r\n"
