@@ -3,36 +3,36 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Driver.h"
-#include "toolkit/headless/HeadlessBackend.h"
+#include "app/InstallerCommandLine.h"
+#include "app/UnattendedBackend.h"
+#include "support/Log.h"
 
 namespace {
 
-// The arguments as one command line, the way the system hands it to a windowed program:
-// separated by blanks, an argument with blanks (or an empty one) in double quotes.
-std::string JoinCommandLine(int argc, char** argv) {
-    std::string line;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (!line.empty()) line += ' ';
-        const bool quote = arg.empty() || arg.find_first_of(" \t") != std::string::npos;
-        line += quote ? "\"" + arg + "\"" : arg;
-    }
-    return line;
-}
+constexpr uint32_t kLogToFileOnly = 2;
 
 // This build has no windowed backend yet: the run goes on without showing its windows.
 std::unique_ptr<toolkit::Backend> ChooseBackend() {
     std::fprintf(stderr,
                  "OrvaneInstaller: no backend of this build can show windows; running headless "
                  "(nothing is shown, message boxes take their default answer)\n");
-    return std::make_unique<toolkit::HeadlessBackend>();
+    return std::make_unique<UnattendedBackend>();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const InstallerCommandLine parsed = ParseInstallerCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (parsed.help) {
+        std::fputs(InstallerUsage().c_str(), stdout);
+        return 0;
+    }
+    // The day log's lines name the machine (addresses, host name): on a terminal only
+    // when asked for.
+    if (!parsed.verbose) CLog::Instance().outputTargets = kLogToFileOnly;
     std::unique_ptr<toolkit::Backend> backend = ChooseBackend();
-    return RunInstaller(JoinCommandLine(argc, argv), *backend);
+    return RunInstaller(parsed.commandLine, *backend);
 }

@@ -25,6 +25,12 @@ void SetMessageBoxHandler(MessageBoxHandler handler);  // empty: back to the def
 DialogResult ShowMessageBox(const std::wstring& text, const std::wstring& caption,
                             DialogButtons buttons, DialogIcon icon);
 
+// Adds a box that nobody saw to "dialogs.log" (POSIX: in the system root; Windows: in the
+// temporary directory): caption TAB text, then TAB and the answer it
+// took when one is given. The default handler records every box so; a UI backend that
+// answers boxes without a person (no display) calls it itself.
+void RecordUnattendedMessageBox(const MessageBoxRequest& request, const std::wstring& answer = L"");
+
 // Folder browser: true and the chosen Windows-shaped directory, false when cancelled.
 using FolderBrowserHandler = std::function<bool(const std::wstring& title, std::wstring* chosen)>;
 void SetFolderBrowserHandler(FolderBrowserHandler handler);

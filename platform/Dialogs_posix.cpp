@@ -32,16 +32,22 @@ std::string OneLine(const std::wstring& text) {
 }
 
 DialogResult DefaultMessageBox(const MessageBoxRequest& request) {
-    const std::string line = OneLine(request.caption) + "\t" + OneLine(request.text) + "\n";
     std::fprintf(stderr, "%s: %s\n", detail::ToUtf8(request.caption).c_str(),
                  detail::ToUtf8(request.text).c_str());
-    std::lock_guard<std::mutex> guard(g_lock);
-    std::ofstream log(SystemRoot() + "/dialogs.log", std::ios::binary | std::ios::app);
-    log << line;
+    RecordUnattendedMessageBox(request);
     return DialogResult::Ok;
 }
 
 }  // namespace
+
+void RecordUnattendedMessageBox(const MessageBoxRequest& request, const std::wstring& answer) {
+    std::string line = OneLine(request.caption) + "\t" + OneLine(request.text);
+    if (!answer.empty()) line += "\t" + OneLine(answer);
+    line += "\n";
+    std::lock_guard<std::mutex> guard(g_lock);
+    std::ofstream log(SystemRoot() + "/dialogs.log", std::ios::binary | std::ios::app);
+    log << line;
+}
 
 void SetMessageBoxHandler(MessageBoxHandler handler) {
     std::lock_guard<std::mutex> guard(g_lock);

@@ -1,6 +1,11 @@
 #include "platform/Dialogs.h"
 
+#include <cstdio>
 #include <mutex>
+
+#include "platform/AppendStream.h"
+#include "platform/CodePage.h"
+#include "platform/Paths.h"
 
 #include "platform/detail/Win32.h"
 #include <objbase.h>
@@ -21,6 +26,21 @@ UINT IconFlag(DialogIcon icon) {
         case DialogIcon::Information: return MB_ICONINFORMATION;
     }
     return 0;
+}
+
+// One line of dialogs.log: breaks written as \n, tabs as blanks.
+std::wstring OneLine(const std::wstring& text) {
+    std::wstring out;
+    for (wchar_t c : text) {
+        if (c == L'\n') {
+            out += L"\\n";
+        } else if (c == L'\r') {
+            out += L"\\r";
+        } else {
+            out += c == L'\t' ? L' ' : c;
+        }
+    }
+    return out;
 }
 
 DialogResult SystemMessageBox(const MessageBoxRequest& request) {
@@ -80,6 +100,19 @@ bool BrowseForFolder(const std::wstring& title, std::wstring* chosen) {
         handler = g_folderBrowser;
     }
     return handler ? handler(title, chosen) : SystemFolderBrowser(title, chosen);
+}
+
+// No system root here: the record lies in the temporary directory, beside the day log.
+void RecordUnattendedMessageBox(const MessageBoxRequest& request, const std::wstring& answer) {
+    std::wstring line = OneLine(request.caption) + L"\t" + OneLine(request.text);
+    if (!answer.empty()) line += L"\t" + OneLine(answer);
+    line += L"\n";
+    const std::string bytes = WideToCodePage(line, kCodePageUtf8);
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (std::FILE* log = OpenAppendStream(GetTempDirectory() + L"dialogs.log")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), log);
+        std::fclose(log);
+    }
 }
 
 }  // namespace platform
