@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/Startup.h"
+#include "cli/SystemErrorText.h"
 #include "platform/Files.h"
 #include "support/TextUtil.h"
 #include "ui/InstallPath.h"
@@ -81,15 +82,8 @@ InstallDirVerdict CheckNames(const std::wstring& dir) {
 }
 
 std::wstring CreationFailure(uint32_t error, const std::wstring& folder) {
-    switch (error) {
-        case 206: return L"a name in it is too long for the file system";
-        case 5: return L"no permission to make a folder in " + ParentPathW(folder);
-        case 3:
-        case 267: return L"a part of the path is a file, not a folder";
-        case 112: return L"the disk is full";
-        case 123: return L"the file system does not accept the name " + folder;
-        default: return FormatW(L"the folder %ls cannot be made (system error %u)", folder.c_str(), error);
-    }
+    if (error == 5) return L"no permission to make a folder in " + ParentPathW(folder);
+    return Utf8ToWide(SystemErrorText(error)) + L" (" + folder + L")";
 }
 
 }  // namespace

@@ -23,14 +23,17 @@ bool HoldsInstallation(const std::wstring& dir, const std::wstring& clientExe) {
 
 }  // namespace
 
-std::string InstallDirRefusal(const std::wstring& dir, const std::wstring& clientExe, bool force) {
+std::string InstallDirRefusal(const std::wstring& dir, const std::wstring& clientExe, bool force,
+                              std::string* reason) {
     if (force) return "";
     const std::string shown = "'" + WideToUtf8(dir) + "'";
     if (dir.size() >= 2 && platform::DriveTypeOf(dir.substr(0, 2)) == platform::DriveType::Remote) {
+        if (reason != nullptr) *reason = "dir-network-drive";
         return shown + " is on a network drive (" + WideToUtf8(dir.substr(0, 2)) +
                "); give --force to install there anyway";
     }
     if (IsDirectory(dir) && HasEntries(dir) && !HoldsInstallation(dir, clientExe)) {
+        if (reason != nullptr) *reason = "dir-not-empty";
         return shown + " already holds files and no installation of the client; choose an empty "
                "or new directory, or give --force to install there anyway";
     }

@@ -8,4 +8,6 @@
 // are a directory on a remote drive (on the POSIX layer Z:, the host's real root) and an
 // existing directory that holds files but no earlier installation of the client (neither
 // clientExe nor the uninstaller). force: both are accepted.
-std::string InstallDirRefusal(const std::wstring& dir, const std::wstring& clientExe, bool force);
+// *reason (when given) gets a stable code: "dir-network-drive" or "dir-not-empty".
+std::string InstallDirRefusal(const std::wstring& dir, const std::wstring& clientExe, bool force,
+                              std::string* reason = nullptr);

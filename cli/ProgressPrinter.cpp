@@ -10,6 +10,10 @@ namespace {
 constexpr double kRedrawSeconds = 0.1;
 constexpr int kDefaultColumns = 80;
 constexpr int kWidestBar = 30;
+constexpr int kNarrowestBar = 10;
+// The download line without its bar at its widest: "download 100% [] 1023.9 MiB /
+// 1023.9 MiB  1023.9 KiB/s  99:59:59 left".
+constexpr int kDownloadLineWithoutBar = 69;
 constexpr unsigned kItemsListedOneByOne = 20;
 constexpr uint64_t kPlainStepUnknownTotal = 10ull << 20;
 
@@ -50,10 +54,19 @@ std::string FormatDuration(double seconds) {
     return FormatA("%llu:%02llu", whole / 60, whole % 60);
 }
 
+// One width for every bar of the run, so that the download's and the unpacking's bars line
+// up: as wide as the widest download line leaves room for, no bar when that is too little.
+int BarWidthFor(int columns) {
+    const int room = columns - 1 - kDownloadLineWithoutBar;
+    if (room < kNarrowestBar) return 0;
+    return std::min(room, kWidestBar);
+}
+
 ProgressPrinter::ProgressPrinter(Sink sink, bool terminal, int columns, Clock clock)
     : sink_(std::move(sink)),
       terminal_(terminal),
       columns_(columns > 0 ? columns : kDefaultColumns),
+      barWidth_(BarWidthFor(columns_)),
       clock_(std::move(clock)) {}
 
 double ProgressPrinter::Now() const {
@@ -67,6 +80,13 @@ double ProgressPrinter::Speed() const {
     return static_cast<double>(current_ - startBytes_) / elapsed;
 }
 
+// Over the whole transfer, however short it was; 0 when no time could be measured.
+double ProgressPrinter::AverageSpeed() const {
+    const double elapsed = Now() - transferStart_;
+    if (elapsed <= 0 || current_ <= startBytes_) return 0;
+    return static_cast<double>(current_ - startBytes_) / elapsed;
+}
+
 void ProgressPrinter::Emit(std::string_view text) {
     if (sink_) sink_(text);
 }
@@ -75,31 +95,32 @@ void ProgressPrinter::CloseLine() {
     if (!lineOpen_) return;
     Emit("\n");
     lineOpen_ = false;
-    drawnLength_ = 0;
 }
 
+// The line, then blanks to the end of the terminal's line: whatever stood there before
+// (a longer line, text of another writer) is gone.
 void ProgressPrinter::Redraw(const std::string& line) {
-    std::string text = "\r" + line;
-    if (line.size() < drawnLength_) text.append(drawnLength_ - line.size(), ' ');
+    const auto room = static_cast<size_t>(std::max(columns_ - 1, 1));
+    std::string text(1, '\r');
+    text += line;
+    if (line.size() < room) text.append(room - line.size(), ' ');
     Emit(text);
-    drawnLength_ = line.size();
     lineOpen_ = true;
     lastDraw_ = Now();
 }
 
 std::string ProgressPrinter::Fit(const std::function<std::string(int)>& lineWithBar) const {
     const auto room = static_cast<size_t>(std::max(columns_ - 1, 1));
-    for (int width = kWidestBar; width >= 10; width -= 5) {
-        std::string line = lineWithBar(width);
-        if (line.size() <= room) return line;
-    }
-    std::string line = lineWithBar(0);
+    std::string line = lineWithBar(barWidth_);
     if (line.size() > room) line.resize(room);
     return line;
 }
 
 std::string ProgressPrinter::DownloadLine(int barWidth) const {
-    const double speed = Speed();
+    // A finished transfer shows what it came to on average, also when it was too short
+    // for a running estimate.
+    const bool complete = total_ != 0 && current_ >= total_;
+    const double speed = complete ? AverageSpeed() : Speed();
     const std::string rate = speed > 0 ? FormatBytes(static_cast<uint64_t>(speed)) + "/s" : "--/s";
     if (total_ == 0) return "download  " + FormatBytes(current_) + "  " + rate;
     const unsigned percent = PercentOf(current_, total_);
@@ -173,16 +194,21 @@ void ProgressPrinter::Note(const std::wstring& text) {
     CloseLine();
     phase_ = Phase::None;
     Emit(WideToUtf8(text) + "\n");
+    noteTime_ = Now();
 }
 
 void ProgressPrinter::Download(uint64_t total, uint64_t current) {
     std::lock_guard<std::mutex> guard(lock_);
     if (phase_ != Phase::Download || current < current_) {
         if (phase_ == Phase::Download && !terminal_) Emit("download starts again\n");
+        // Right after the job's note the transfer counts from the note: its first piece
+        // came in that time. A transfer that starts again counts from now.
+        const bool afterNote = phase_ == Phase::None && noteTime_ >= 0;
         CloseLine();
         phase_ = Phase::Download;
-        transferStart_ = Now();
-        startBytes_ = current;
+        transferStart_ = afterNote ? noteTime_ : Now();
+        startBytes_ = afterNote ? 0 : current;
+        noteTime_ = -1;
         lastStep_ = -1;
     }
     total_ = total;

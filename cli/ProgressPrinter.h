@@ -46,16 +46,18 @@ private:
     std::string Fit(const std::function<std::string(int)>& lineWithBar) const;
     double Now() const;
     double Speed() const;  // bytes per second of the current transfer; 0 while unknown
+    double AverageSpeed() const;
 
     Sink sink_;
     bool terminal_;
     int columns_;
+    int barWidth_;  // of every bar (0: none)
     Clock clock_;
     std::mutex lock_;
 
     Phase phase_ = Phase::None;
     bool lineOpen_ = false;  // a bar line is drawn and not yet ended
-    size_t drawnLength_ = 0;
+    double noteTime_ = -1;   // when the last note was shown, until a transfer takes it
     double lastDraw_ = -1;
     int lastStep_ = -1;      // last percentage (terminal) or tenth (plain) shown
 

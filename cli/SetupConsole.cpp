@@ -1,7 +1,9 @@
 #include "cli/SetupConsole.h"
 
+#include <exception>
 #include <mutex>
 
+#include "cli/SystemErrorText.h"
 #include "platform/Console.h"
 #include "platform/Dialogs.h"
 #include "support/TextUtil.h"
@@ -9,9 +11,22 @@
 struct SetupConsole::Boxes {
     std::mutex lock;
     std::vector<std::wstring> shown;
+    std::wstring fileError;  // of the last box that named a system error
 };
 
 namespace {
+
+// The download's file boxes end in "get last err:<number>" (a Windows error number).
+std::wstring FileErrorOf(const std::wstring& text) {
+    const std::wstring marker = L"get last err:";
+    const size_t at = text.rfind(marker);
+    if (at == std::wstring::npos) return L"";
+    try {
+        return Utf8ToWide(SystemErrorText(static_cast<uint32_t>(std::stoul(text.substr(at + marker.size())))));
+    } catch (const std::exception&) {
+        return L"";
+    }
+}
 
 platform::StandardStream HumanStream(bool json) {
     return json ? platform::StandardStream::Error : platform::StandardStream::Output;
@@ -28,11 +43,15 @@ SetupConsole::SetupConsole(bool json, bool quiet) : json_(json), boxes_(std::mak
     std::shared_ptr<Boxes> boxes = boxes_;
     platform::SetMessageBoxHandler([boxes](const platform::MessageBoxRequest& box) {
         const std::wstring line = box.caption + L": " + box.text;
+        const std::wstring fileError = FileErrorOf(box.text);
         {
             std::lock_guard<std::mutex> guard(boxes->lock);
             boxes->shown.push_back(line);
+            if (!fileError.empty()) boxes->fileError = fileError;
         }
-        platform::WriteConsoleText(platform::StandardStream::Error, WideToUtf8(line) + "\n");
+        // The installer's text as it stands, its number in words after it.
+        const std::wstring shown = fileError.empty() ? line : line + L" (" + fileError + L")";
+        platform::WriteConsoleText(platform::StandardStream::Error, WideToUtf8(shown) + "\n");
         return box.buttons == platform::DialogButtons::Ok ? platform::DialogResult::Ok
                                                           : platform::DialogResult::Cancel;
     });
@@ -63,4 +82,9 @@ void SetupConsole::Json(const std::string& text) { platform::WriteConsoleText(pl
 std::vector<std::wstring> SetupConsole::MessageBoxes() const {
     std::lock_guard<std::mutex> guard(boxes_->lock);
     return boxes_->shown;
+}
+
+std::wstring SetupConsole::LastFileError() const {
+    std::lock_guard<std::mutex> guard(boxes_->lock);
+    return boxes_->fileError;
 }

@@ -28,6 +28,9 @@ public:
     ProgressPrinter& Progress() { return *progress_; }
     // Boxes shown since the start, as "caption: text".
     std::vector<std::wstring> MessageBoxes() const;
+    // The system error of the last box that named one ("get last err:206"), in plain
+    // words; empty when none did.
+    std::wstring LastFileError() const;
 
 private:
     void WriteHuman(std::string_view text);

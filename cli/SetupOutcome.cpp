@@ -20,10 +20,12 @@ const char* InstallTypeName(int installType) {
 
 std::string OutcomeJson(const SetupOutcome& o) {
     Json::Value root(Json::objectValue);
-    root["command"] = SetupCommandName(o.command);
+    root["command"] = o.commandKnown ? Json::Value(SetupCommandName(o.command)) : Json::Value();
     root["exitCode"] = static_cast<int>(o.exit);
     root["outcome"] = SetupExitName(o.exit);
+    root["reason"] = o.reason;
     root["message"] = Text(o.message);
+    root["cause"] = Text(o.cause);
     if (o.installType >= 0) {
         root["installType"] = o.installType;
         root["installTypeName"] = InstallTypeName(o.installType);

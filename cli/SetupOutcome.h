@@ -9,7 +9,10 @@
 struct SetupOutcome {
     SetupCommand command = SetupCommand::Install;
     SetupExit exit = SetupExit::Success;
+    bool commandKnown = true;      // false when the arguments failed before naming one
+    std::string reason = "ok";     // a stable code of how the run ended (README)
     std::wstring message;          // the failure's own text, or why the command was refused
+    std::wstring cause;            // what lay behind a failure, in plain words; may be empty
     int installType = -1;          // the probe's code; -1 while not probed
     std::wstring serviceVersion;   // the package the install service announced
     std::wstring installedVersion; // the registered installation's, when there is one

@@ -1,7 +1,5 @@
 #include "cli/SetupRun.h"
 
-#include <algorithm>
-
 #include "app/StandalonePackage.h"
 #include "app/Startup.h"
 #include "app/UIHelp.h"
@@ -12,7 +10,9 @@
 #include "cli/RegisteredInstallation.h"
 #include "cli/SetupJobUi.h"
 #include "comm/HttpInstallInfo.h"
+#include "comm/HttpLibDownLoad.h"
 #include "comm/InstallerReportData.h"
+#include "comm/TransferFailures.h"
 #include "install/ClientStart.h"
 #include "install/InstallJob.h"
 #include "install/Registration.h"
@@ -27,6 +27,7 @@
 namespace {
 
 constexpr uint32_t kLogToFileOnly = 2;  // standard output belongs to the front end
+constexpr char kInstallInfoPath[] = "/pc/UpdateRequest";
 
 const char* Describe(_CHECKTYPE type) {
     switch (type) {
@@ -61,22 +62,31 @@ public:
     SetupExit Go();
 
 private:
-    SetupExit Finish(SetupExit code) { return out_.exit = code; }
-    SetupExit Fail(SetupExit code, const std::wstring& caption, const std::wstring& text) {
+    SetupExit Finish(SetupExit code, const char* reason) {
+        out_.reason = reason;
+        return out_.exit = code;
+    }
+    // The failure's own text stays as it is; the cause, when known, follows it for the
+    // reader and stands in "cause" of the JSON object.
+    SetupExit Fail(SetupExit code, const std::string& reason, const std::wstring& caption, const std::wstring& text,
+                   const std::wstring& cause = L"") {
         out_.message = text;
-        console_.Failure(caption, text);
-        return Finish(code);
+        out_.cause = cause;
+        console_.Failure(caption, cause.empty() ? text : text + L" (" + cause + L")");
+        return Finish(code, reason.c_str());
     }
     SetupExit RefuseDir(const InstallDirVerdict& verdict) {
         out_.installDir = verdict.dir;
-        return Fail(SetupExit::BadArguments, verdict.caption.empty() ? L"orvane-setup" : verdict.caption,
-                    verdict.message);
+        return Fail(SetupExit::BadArguments, verdict.reason,
+                    verdict.caption.empty() ? L"orvane-setup" : verdict.caption, verdict.message);
     }
-    SetupExit Refuse(const std::string& why) {
+    SetupExit Refuse(const char* reason, const std::string& why) {
         out_.message = Utf8ToWide(why);
         console_.Failure(L"orvane-setup", out_.message);
-        return Finish(SetupExit::Refused);
+        return Finish(SetupExit::Refused, reason);
     }
+    SetupExit Refuse(_CHECKTYPE type) { return Refuse(RefusalReason(type), Refusal(type)); }
+    SetupExit GuardDir(const std::wstring& dir);
 
     _CHECKTYPE Probe();
     SetupExit OfferStandalone(_CHECKTYPE type);
@@ -85,11 +95,15 @@ private:
     SetupExit ChooseDirectoryAndInstall();
     SetupExit RunJob();
     SetupExit StartCurrent(bool startFailureIsError);
+    SetupExit StartInstalled(bool startFailureIsError);
+    SetupExit DownloadFailed(const std::wstring& text);
+    static const char* DownloadReason(TransferFailureKind kind);
     SetupExit Uninstall();
     SetupExit WithoutService(_CHECKTYPE type);
     SetupExit NothingToUninstall();
     bool StartClient();
     std::string Refusal(_CHECKTYPE type) const;
+    static const char* RefusalReason(_CHECKTYPE type);
 
     const SetupArguments& args_;
     SetupConsole& console_;
@@ -127,7 +141,14 @@ _CHECKTYPE Run::Probe() {
 SetupExit Run::OfferStandalone(_CHECKTYPE type) {
     out_.standalonePackage = StandalonePackageAddress();
     const SetupExit code = type == CHECK_NET_ERROR ? SetupExit::NetworkError : SetupExit::EnvironmentError;
-    Fail(code, kStartupCaption, StandaloneOfferText(type));
+    std::wstring cause;
+    for (const TransferFailure& failure : TakeTransferFailures()) {
+        if (failure.path != kInstallInfoPath) continue;
+        cause += (cause.empty() ? L"" : L"; ") + Utf8ToWide(failure.text);
+    }
+    if (type == CHECK_ENV_ERROR) cause = L"the install service announced a package of size 0";
+    Fail(code, type == CHECK_NET_ERROR ? "service-unreachable" : "service-offers-no-package", kStartupCaption,
+         StandaloneOfferText(type), cause);
     console_.Say(L"stand-alone package: " + out_.standalonePackage);
     return code;
 }
@@ -148,6 +169,24 @@ std::string Run::Refusal(_CHECKTYPE type) const {
     }
 }
 
+const char* Run::RefusalReason(_CHECKTYPE type) {
+    switch (type) {
+        case CHECK_INSTALL: return "not-installed";
+        case CHECK_START: return "already-current";
+        case CHECK_UPGRADE: return "upgrade-due";
+        default: return "state-refuses";
+    }
+}
+
+// What install options would not see: a network drive, a foreign non-empty directory.
+SetupExit Run::GuardDir(const std::wstring& dir) {
+    std::string reason;
+    const std::string refusal = InstallDirRefusal(dir, CUIHelp::GetInstance()->clientExe, args_.force, &reason);
+    if (refusal.empty()) return SetupExit::Success;
+    out_.installDir = dir;
+    return Fail(SetupExit::BadArguments, reason, L"orvane-setup", Utf8ToWide("install refused: " + refusal));
+}
+
 SetupExit Run::Go() {
     // A --dir that cannot be used is refused before the service is asked, so that it
     // gives the same answer online and offline.
@@ -155,11 +194,7 @@ SetupExit Run::Go() {
         const InstallDirVerdict verdict = CheckInstallDirText(args_.dir);
         if (!verdict.ok) return RefuseDir(verdict);
         dir_ = verdict.dir;
-        if (const std::string refusal = InstallDirRefusal(dir_, CUIHelp::GetInstance()->clientExe, args_.force);
-            !refusal.empty()) {
-            out_.installDir = dir_;
-            return Fail(SetupExit::BadArguments, L"orvane-setup", Utf8ToWide("install refused: " + refusal));
-        }
+        if (GuardDir(dir_) != SetupExit::Success) return out_.exit;
         if (const InstallDirVerdict trial = TryMakeInstallDir(dir_); !trial.ok) return RefuseDir(trial);
     }
     const _CHECKTYPE type = Probe();
@@ -174,17 +209,17 @@ SetupExit Run::Go() {
     }
 
     switch (args_.command) {
-        case SetupCommand::Check: return Finish(SetupExit::Success);
+        case SetupCommand::Check: return Finish(SetupExit::Success, "ok");
         case SetupCommand::Install: return Install(type);
-        case SetupCommand::Upgrade: return type == CHECK_UPGRADE ? RunJob() : Refuse(Refusal(type));
-        case SetupCommand::Repair: return type == CHECK_REPAIR ? RunJob() : Refuse(Refusal(type));
+        case SetupCommand::Upgrade: return type == CHECK_UPGRADE ? RunJob() : Refuse(type);
+        case SetupCommand::Repair: return type == CHECK_REPAIR ? RunJob() : Refuse(type);
         case SetupCommand::Uninstall:
             if (type == CHECK_UNINSTALL) return Uninstall();
             if (!ReadRegisteredInstallation().any) return NothingToUninstall();
-            return Refuse(Refusal(type));
-        case SetupCommand::Start: return type == CHECK_START ? StartCurrent(true) : Refuse(Refusal(type));
+            return Refuse(type);
+        case SetupCommand::Start: return type == CHECK_START ? StartCurrent(true) : Refuse(type);
     }
-    return Finish(SetupExit::BadArguments);
+    return Finish(SetupExit::BadArguments, "unknown-command");
 }
 
 // install follows the probe as the windows do: the install options for a fresh install,
@@ -194,14 +229,14 @@ SetupExit Run::Install(_CHECKTYPE type) {
     if (args_.hasDir) {
         const std::wstring wanted = JoinPathW(dir_, L"\\");
         if (ToUpperW(wanted) != ToUpperW(CUIHelp::GetInstance()->installDir)) {
-            return Refuse("install refused: the client is installed in " +
+            return Refuse("installed-elsewhere", "install refused: the client is installed in " +
                           WideToUtf8(CUIHelp::GetInstance()->installDir) +
                           "; --dir cannot move it (uninstall first)");
         }
     }
     if (type == CHECK_UPGRADE) return RunJob();
     if (type == CHECK_START) return StartCurrent(false);
-    return Refuse(Refusal(type));
+    return Refuse(type);
 }
 
 // The install options window: the directory typed (here --dir) or proposed, the same
@@ -211,13 +246,10 @@ SetupExit Run::ChooseDirectoryAndInstall() {
     const PathCheck check = CheckInstallPath(text);
     if (check != PathCheck::Ok) {
         out_.installDir = text;
-        return Fail(SetupExit::BadArguments, kStartupCaption, PathCheckMessage(check));
+        return Fail(SetupExit::BadArguments, check == PathCheck::Empty ? "dir-empty" : "dir-drive-root",
+                    kStartupCaption, PathCheckMessage(check));
     }
-    if (const std::string refusal = InstallDirRefusal(text, CUIHelp::GetInstance()->clientExe, args_.force);
-        !refusal.empty()) {
-        out_.installDir = text;
-        return Fail(SetupExit::BadArguments, L"orvane-setup", Utf8ToWide("install refused: " + refusal));
-    }
+    if (GuardDir(text) != SetupExit::Success) return out_.exit;
     CUIHelp::GetInstance()->installDir = JoinPathW(text, L"\\");
     out_.installDir = CUIHelp::GetInstance()->installDir;
     return RunJob();
@@ -226,28 +258,69 @@ SetupExit Run::ChooseDirectoryAndInstall() {
 SetupExit Run::RunJob() {
     const CUIHelp& context = *CUIHelp::GetInstance();
     console_.Say(L"install directory: " + context.installDir);
+    TakeTransferFailures();  // those of the probe and its reports are told already
     SetupJobUi ui(console_.Progress());
     const JobResult result = RunInstallJob(ui);
     console_.Progress().Finish(result == JobResult::Done);
     out_.installDir = context.installDir;
+    const std::wstring text = JobErrorText(result);
     switch (result) {
         case JobResult::Done: break;
         case JobResult::HttpsDownloadFailed:
-        case JobResult::HttpDownloadFailed: return Fail(SetupExit::DownloadFailed, L"错误", JobErrorText(result));
-        case JobResult::CrcFailed: return Fail(SetupExit::CrcFailed, L"错误", JobErrorText(result));
+        case JobResult::HttpDownloadFailed: return DownloadFailed(text);
+        case JobResult::CrcFailed:
+            return Fail(SetupExit::CrcFailed, "crc-mismatch", L"错误", text,
+                        L"the downloaded package is not the one the install service announced");
         case JobResult::CloseClientFailed:
-        case JobResult::CloseBrowserFailed: return Fail(SetupExit::ProcessNotEnded, L"错误", JobErrorText(result));
-        case JobResult::ExtractFailed: return Fail(SetupExit::ExtractFailed, L"错误", JobErrorText(result));
-        case JobResult::InstallDirFailed:
+            return Fail(SetupExit::ProcessNotEnded, "client-not-ended", L"错误", text,
+                        L"a running " + context.clientExe + L" could not be ended");
+        case JobResult::CloseBrowserFailed:
+            return Fail(SetupExit::ProcessNotEnded, "browser-not-ended", L"错误", text,
+                        std::wstring(L"a running ") + kBrowserComponentExe + L" could not be ended");
+        case JobResult::ExtractFailed: return Fail(SetupExit::ExtractFailed, "extract-failed", L"错误", text);
+        case JobResult::InstallDirFailed: return Fail(SetupExit::NotWritten, "install-dir-not-made", L"错误", text);
         case JobResult::DatIniFailed:
+        case JobResult::NetLinkFailed: return Fail(SetupExit::NotWritten, "config-not-written", L"错误", text);
         case JobResult::VendorKeyFailed:
-        case JobResult::UninstallEntryFailed:
-        case JobResult::NetLinkFailed: return Fail(SetupExit::NotWritten, L"错误", JobErrorText(result));
+        case JobResult::UninstallEntryFailed: return Fail(SetupExit::NotWritten, "registry-not-written", L"错误", text);
     }
     out_.jobDone = true;
     console_.Say(L"installed version " + out_.serviceVersion + L" in " + context.installDir);
     if (!args_.noStart) StartClient();
-    return Finish(SetupExit::Success);
+    return Finish(SetupExit::Success, "ok");
+}
+
+// The download's own text, and what went wrong on the wire or with the file.
+SetupExit Run::DownloadFailed(const std::wstring& text) {
+    std::string host;
+    std::string packagePath;
+    SplitUrl(WideToUtf8(HttpInstallInfo::Instance()->package.downUrl), host, packagePath);
+    std::wstring cause;
+    const char* reason = "download-failed";
+    for (const TransferFailure& failure : TakeTransferFailures()) {
+        if (failure.path != packagePath) continue;  // a report that failed meanwhile
+        cause += (cause.empty() ? L"" : L"; ") + Utf8ToWide(failure.text);
+        reason = DownloadReason(failure.kind);
+    }
+    if (const std::wstring fileError = console_.LastFileError(); !fileError.empty()) {
+        cause = L"the package could not be written to " + JoinPathW(CUIHelp::GetInstance()->installDir, L"tmpClient") +
+                L": " + fileError;
+        reason = "download-file-not-writable";
+    }
+    return Fail(SetupExit::DownloadFailed, reason, L"错误", text, cause);
+}
+
+const char* Run::DownloadReason(TransferFailureKind kind) {
+    switch (kind) {
+        case TransferFailureKind::Connection: return "download-no-connection";
+        case TransferFailureKind::Timeout: return "download-timeout";
+        case TransferFailureKind::Tls:
+        case TransferFailureKind::Certificate: return "download-tls-failed";
+        case TransferFailureKind::Status: return "download-http-status";
+        case TransferFailureKind::CutShort: return "download-cut-short";
+        case TransferFailureKind::Other: break;
+    }
+    return "download-failed";
 }
 
 bool Run::StartClient() {
@@ -261,15 +334,19 @@ bool Run::StartClient() {
 }
 
 // The start prompt's button: the channel file into the install directory, then the client.
-SetupExit Run::StartCurrent(bool startFailureIsError) {
-    console_.Say(L"已安装最新版");
-    if (args_.noStart) return Finish(SetupExit::Success);
+SetupExit Run::StartInstalled(bool startFailureIsError) {
     CopyNetLinkToInstallDir();
     if (!StartClient() && startFailureIsError) {
         out_.message = L"the client could not be started: " + ClientPath();
-        return Finish(SetupExit::ClientNotStarted);
+        return Finish(SetupExit::ClientNotStarted, "client-not-started");
     }
-    return Finish(SetupExit::Success);
+    return Finish(SetupExit::Success, "ok");
+}
+
+SetupExit Run::StartCurrent(bool startFailureIsError) {
+    console_.Say(L"已安装最新版");
+    if (args_.noStart) return Finish(SetupExit::Success, "ok");
+    return StartInstalled(startFailureIsError);
 }
 
 // The service could not be asked (or offered nothing): start and uninstall go on with
@@ -280,7 +357,7 @@ SetupExit Run::WithoutService(_CHECKTYPE type) {
     console_.Say(why + "; going on with the registered installation alone");
     const RegisteredInstallation installed = ReadRegisteredInstallation();
     if (args_.command == SetupCommand::Uninstall && !installed.any) return NothingToUninstall();
-    if (!installed.complete) return Refuse(Refusal(CHECK_INSTALL));
+    if (!installed.complete) return Refuse(CHECK_INSTALL);
 
     CUIHelp& context = *CUIHelp::GetInstance();
     context.installDir = installed.installDir;
@@ -289,22 +366,21 @@ SetupExit Run::WithoutService(_CHECKTYPE type) {
     out_.clientExe = installed.clientExe;
     out_.installedVersion = installed.version;
     console_.Say("installed: version " + WideToUtf8(installed.version) + " in " + WideToUtf8(installed.installDir));
-    if (args_.command == SetupCommand::Uninstall) return Uninstall();
-
-    if (!IsFile(ClientPath())) return Refuse(Refusal(CHECK_INSTALL));
-    console_.Say("whether it is current is not known; starting it as it is");
-    CopyNetLinkToInstallDir();
-    if (!StartClient()) {
-        out_.message = L"the client could not be started: " + ClientPath();
-        return Finish(SetupExit::ClientNotStarted);
+    if (args_.command == SetupCommand::Start) {
+        if (!IsFile(ClientPath())) return Refuse(CHECK_INSTALL);
+        console_.Say("whether it is current is not known; starting it as it is");
+        StartInstalled(true);
+    } else {
+        Uninstall();
     }
-    return Finish(SetupExit::Success);
+    if (out_.exit == SetupExit::Success) out_.reason = "ok-without-service";
+    return out_.exit;
 }
 
 SetupExit Run::NothingToUninstall() {
     out_.message = L"nothing to uninstall: no installation is registered";
     console_.Say(out_.message);
-    return Finish(SetupExit::Success);
+    return Finish(SetupExit::Success, "nothing-to-uninstall");
 }
 
 SetupExit Run::Uninstall() {
@@ -314,17 +390,21 @@ SetupExit Run::Uninstall() {
             out_.uninstallerStarted = true;
             console_.Say(L"uninstaller started: " + JoinPathW(CUIHelp::GetInstance()->installDir, kUninstallerExe) +
                          L" " + kUninstallerArgument);
-            return Finish(SetupExit::Success);
+            return Finish(SetupExit::Success, "ok");
         case HandOffResult::CloseClientFailed:
+            return Fail(SetupExit::ProcessNotEnded, "client-not-ended", HandOffErrorCaption(result),
+                        HandOffErrorText(result));
         case HandOffResult::CloseBrowserFailed:
-            return Fail(SetupExit::ProcessNotEnded, HandOffErrorCaption(result), HandOffErrorText(result));
+            return Fail(SetupExit::ProcessNotEnded, "browser-not-ended", HandOffErrorCaption(result),
+                        HandOffErrorText(result));
         case HandOffResult::UninstallerMissing:
-            return Fail(SetupExit::UninstallerMissing, HandOffErrorCaption(result), HandOffErrorText(result));
+            return Fail(SetupExit::UninstallerMissing, "uninstaller-missing", HandOffErrorCaption(result),
+                        HandOffErrorText(result));
         case HandOffResult::UninstallerNotStarted:
-            return Fail(SetupExit::UninstallerMissing, L"orvane-setup",
+            return Fail(SetupExit::UninstallerMissing, "uninstaller-not-started", L"orvane-setup",
                         L"the uninstaller could not be started; see the day log");
     }
-    return Finish(SetupExit::UninstallerMissing);
+    return Finish(SetupExit::UninstallerMissing, "uninstaller-missing");
 }
 
 }  // namespace
@@ -332,6 +412,7 @@ SetupExit Run::Uninstall() {
 SetupExit RunSetup(const SetupArguments& args, SetupConsole& console, SetupOutcome* outcome) {
     *outcome = SetupOutcome{};
     outcome->command = args.command;
+    outcome->reason = "ok";
     CLog::Instance().outputTargets = kLogToFileOnly;
 
     StartupSession session;
@@ -340,9 +421,11 @@ SetupExit RunSetup(const SetupArguments& args, SetupConsole& console, SetupOutco
         case StartupResult::AlreadyRunning:
             // The start-up showed its box; it is on standard error already.
             outcome->message = kAlreadyRunningText;
+            outcome->reason = "already-running";
             return outcome->exit = SetupExit::AlreadyRunning;
         case StartupResult::ComFailed:
             outcome->message = L"COM could not be initialised";
+            outcome->reason = "startup-failed";
             console.Failure(L"orvane-setup", outcome->message);
             return outcome->exit = SetupExit::StartupFailed;
     }
@@ -356,32 +439,4 @@ SetupExit RunSetup(const SetupArguments& args, SetupConsole& console, SetupOutco
     run.Go();
     console.Say(L"day log: " + outcome->logFile);
     return outcome->exit;
-}
-
-int SetupMain(const std::vector<std::wstring>& args) {
-    SetupArguments parsed;
-    std::string error;
-    if (!ParseSetupArguments(args, &parsed, &error)) {
-        platform::WriteConsoleText(platform::StandardStream::Error, "orvane-setup: " + error + "\n" + SetupUsage());
-        // A script that asked for JSON gets its object also when the rest did not parse.
-        if (std::find(args.begin(), args.end(), L"--json") != args.end()) {
-            SetupOutcome outcome;
-            outcome.exit = SetupExit::BadArguments;
-            outcome.message = Utf8ToWide(error);
-            platform::WriteConsoleText(platform::StandardStream::Output, OutcomeJson(outcome));
-        }
-        return static_cast<int>(SetupExit::BadArguments);
-    }
-    if (parsed.help) {
-        platform::WriteConsoleText(platform::StandardStream::Output, SetupUsage());
-        return static_cast<int>(SetupExit::Success);
-    }
-    SetupConsole console(parsed.json, parsed.quiet);
-    SetupOutcome outcome;
-    RunSetup(parsed, console, &outcome);
-    if (parsed.json) {
-        outcome.messageBoxes = console.MessageBoxes();
-        console.Json(OutcomeJson(outcome));
-    }
-    return static_cast<int>(outcome.exit);
 }

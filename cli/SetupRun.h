@@ -9,5 +9,3 @@
 // Fills *outcome and returns its exit code (also in outcome->exit).
 SetupExit RunSetup(const SetupArguments& args, SetupConsole& console, SetupOutcome* outcome);
 
-// The whole program: arguments in, exit code out (usage, --json object and all).
-int SetupMain(const std::vector<std::wstring>& args);

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include "comm/PackageFileWriter.h"
+#include "comm/TransferFailures.h"
 #include "platform/DebugOutput.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -65,8 +66,9 @@ bool OpenTarget(const std::wstring& file, PackageFileWriter* out) {
 // stream is closed. Returns whether the whole package came: an answer whose status is not
 // 200, or whose body ends before its Content-Length, is no package. *writeFailed tells
 // whether the file let us down.
-bool Fetch(httplib::ClientImpl& client, const std::string& host, const std::string& path,
-           PackageFileWriter& file, const DownloadProgressFn& progress, bool* writeFailed) {
+bool Fetch(httplib::ClientImpl& client, const char* scheme, int port, const std::string& host,
+           const std::string& path, PackageFileWriter& file, const DownloadProgressFn& progress,
+           bool* writeFailed) {
     *writeFailed = false;
     if (host.empty()) {  // nothing to ask
         if (!file.Close()) *writeFailed = true;
@@ -105,16 +107,23 @@ bool Fetch(httplib::ClientImpl& client, const std::string& host, const std::stri
     }
     if (status != 0 && status != 200) {
         DOWN_LOG(LogLevel::Error, L"package answer status %d", status);
+        NoteTransferFailure(TransferFailureKind::Status, scheme, host, port, path,
+                            "the server answered HTTP " + std::to_string(status));
         return false;
     }
     if (!result) {
         DOWN_LOG(LogLevel::Error, L"package transfer failed: %hs after %llu bytes",
                  httplib::to_string(result.error()).c_str(), static_cast<unsigned long long>(received));
+        NoteTransferFailure(result.error(), scheme, host, port, path);
         return false;
     }
     if (lengthKnown && received != announced) {
         DOWN_LOG(LogLevel::Error, L"package body of %llu bytes, %llu announced",
                  static_cast<unsigned long long>(received), static_cast<unsigned long long>(announced));
+        NoteTransferFailure(TransferFailureKind::CutShort, scheme, host, port, path,
+                            FormatA("the transfer ended after %llu of %llu bytes",
+                                    static_cast<unsigned long long>(received),
+                                    static_cast<unsigned long long>(announced)));
         return false;
     }
     return true;
@@ -167,7 +176,7 @@ int httplib_down_https(const std::string& host, const std::string& path, const s
     client.set_ca_cert_path(platform::SystemPathUtf8(ChsToWide(caPath)));
     client.enable_server_certificate_verification(true);
     bool writeFailed = false;
-    const bool responded = Fetch(client, host, path, target, progress, &writeFailed);
+    const bool responded = Fetch(client, "https", kHttpsPort, host, path, target, progress, &writeFailed);
     if (writeFailed) return -1;
     return responded ? 0 : -2;
 }
@@ -183,7 +192,7 @@ int httplib_down_http(const std::string& host, const std::string& path, const st
     if (!OpenTarget(file, &target)) return -1;
     httplib::ClientImpl client(host, kHttpPort);
     bool writeFailed = false;
-    const bool whole = Fetch(client, host, path, target, progress, &writeFailed);
+    const bool whole = Fetch(client, "http", kHttpPort, host, path, target, progress, &writeFailed);
     if (writeFailed) return -1;
     return whole || host.empty() ? 0 : -2;
 }

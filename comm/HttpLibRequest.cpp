@@ -1,5 +1,6 @@
 #include "comm/HttpLibRequest.h"
 
+#include "comm/TransferFailures.h"
 #include "platform/Paths.h"
 #include "support/FileUtil.h"
 #include "support/Log.h"
@@ -13,12 +14,21 @@ constexpr time_t kTimeoutSeconds = 5;
 constexpr char kContentType[] = "application/json";
 constexpr char kCaBundleName[] = "cacert.pem";
 
-void Post(httplib::ClientImpl& client, const std::string& path, const httplib::Headers& headers,
-          const std::string& body, std::string& response) {
+void Post(httplib::ClientImpl& client, const char* scheme, const std::string& host, int port,
+          const std::string& path, const httplib::Headers& headers, const std::string& body,
+          std::string& response) {
     client.set_connection_timeout(kTimeoutSeconds);
     client.set_read_timeout(kTimeoutSeconds);
     httplib::Result result = client.Post(path, headers, body, kContentType);
-    if (result) response = result->body;
+    if (result) {
+        response = result->body;
+        if (result->status != 200) {
+            NoteTransferFailure(TransferFailureKind::Status, scheme, host, port, path,
+                                "the server answered HTTP " + std::to_string(result->status));
+        }
+    } else {
+        NoteTransferFailure(result.error(), scheme, host, port, path);
+    }
 }
 
 }  // namespace
@@ -35,7 +45,7 @@ void httplib_request(const std::string& host, const std::string& path, const htt
                      const std::string& body, std::string& response, bool useHttps) {
     if (!useHttps) {
         httplib::ClientImpl client(host, kHttpPort);
-        Post(client, path, headers, body, response);
+        Post(client, "http", host, kHttpPort, path, headers, body, response);
         return;
     }
     httplib::SSLClient client(host, kHttpsPort);
@@ -47,7 +57,7 @@ void httplib_request(const std::string& host, const std::string& path, const htt
         WriteLog(LogLevel::Error, L"HttpLibRequest", __LINE__, L"httplib_request", L"can not find cacert file");
         client.enable_server_certificate_verification(false);
     }
-    Post(client, path, headers, body, response);
+    Post(client, "https", host, kHttpsPort, path, headers, body, response);
 }
 
 void httplib_request_muti(const std::string& host, const std::string& path, const httplib::Headers& headers,

@@ -29,4 +29,13 @@ bool WriteConsoleText(StandardStream stream, std::string_view utf8);
 // false (nothing changed) when it cannot be done.
 bool SeparateStandardOutput();
 
+// A path given on the command line, as the other services of this layer take it.
+// POSIX: a real path (absolute ones become Z:\...; relative ones stay relative).
+std::wstring PathFromCommandLine(const std::wstring& argument);
+
+// Lines for a front end's --help on where this platform keeps the installer's world
+// (POSIX: ORVANE_ROOT and the day log's directory under it); ends in a line break or is
+// empty.
+std::string EnvironmentHelp();
+
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/SystemRoot.h"
 #include "platform/detail/Utf8.h"
 
 namespace platform {
@@ -60,6 +61,18 @@ bool SeparateStandardOutput() {
     close(null);
     g_output.store(kept);
     return true;
+}
+
+std::wstring PathFromCommandLine(const std::wstring& argument) {
+    return FromNativePath(detail::ToUtf8(argument));
+}
+
+std::string EnvironmentHelp() {
+    return "\n"
+           "ORVANE_ROOT: the directory that holds the emulated Windows system (drive C: in\n"
+           "drives/c, the registry in registry/, dialogs.log and shell.log); default\n"
+           "$XDG_DATA_HOME/orvane or ~/.local/share/orvane. The day log lies in\n"
+           "<ORVANE_ROOT>/drives/c/Users/user/AppData/Local/Temp/.\n";
 }
 
 }  // namespace platform

@@ -105,4 +105,12 @@ bool SeparateStandardOutput() {
     return true;
 }
 
+// The system's own paths: nothing to map.
+std::wstring PathFromCommandLine(const std::wstring& argument) { return argument; }
+
+std::string EnvironmentHelp() {
+    return "\nThe day log and dialogs.log (message boxes answered without a person) lie in the\n"
+           "user's temporary directory (%TEMP%).\n";
+}
+
 }  // namespace platform

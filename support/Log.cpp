@@ -119,6 +119,7 @@ void CLog::Write(LogLevel level, const wchar_t* format, va_list args) {
         std::fflush(stdout);
     }
     if ((outputTargets & kToFile) != 0) WriteToFile(line, now);
+    if (mirror) mirror(std::wstring(line, n));
 }
 
 size_t CLog::FormatPrefix(wchar_t* buffer, LogLevel level, const platform::LocalTime& t) const {

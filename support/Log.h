@@ -34,6 +34,9 @@ public:
     std::wstring directory = L"./log";
     std::wstring filePrefix = L"N_A";
 
+    // Every line that passes the level mask is also handed here, with its prefix and line
+    // break (a front end that copies the log elsewhere). Set before other threads log.
+    std::function<void(const std::wstring& line)> mirror;
     // Tests replace the clock to cross midnight; empty: the real local time.
     std::function<platform::LocalTime()> clock;
     // Calendar time used by the purge; empty: the real time.

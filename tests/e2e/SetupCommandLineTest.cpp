@@ -436,6 +436,8 @@ struct ServerFault {
     std::vector<std::string> events;
     const char* scheme = "https";  // of the service requests
     std::vector<std::string> packageFetches = {};  // the schemes of the package's GETs, in order
+    const char* reason = "ok";                     // the stable code in the JSON object
+    std::vector<std::string> cause = {};           // parts of the cause in plain words
 };
 
 class ServerFaultTest : public SetupCommandLineTest, public ::testing::WithParamInterface<ServerFault> {};
@@ -446,6 +448,13 @@ TEST_P(ServerFaultTest, GivesItsTextAndExitCode) {
     const SetupRun run = Setup({"install", "--no-start"});
     EXPECT_EQ(run.code, f.code) << run.err;
     EXPECT_EQ(run.json["message"].asString(), f.text);
+    EXPECT_EQ(run.json["reason"].asString(), f.reason);
+    for (const std::string& part : f.cause) {
+        EXPECT_TRUE(Contains(run.json["cause"].asString(), part)) << part << "\n" << run.json["cause"].asString();
+        // The person reads the installer's own text with its cause after it.
+        EXPECT_TRUE(Contains(run.err, std::string(f.text) + " (")) << run.err;
+        EXPECT_TRUE(Contains(run.err, part)) << part << "\n" << run.err;
+    }
     if (f.code == 3 || f.code == 4) {
         EXPECT_EQ(run.json["standalonePackage"].asString(), "https://127.0.0.1/person/cloud_pc.7z");
         EXPECT_TRUE(Contains(run.err, "stand-alone package: https://127.0.0.1/person/cloud_pc.7z")) << run.err;
@@ -469,17 +478,23 @@ TEST_P(ServerFaultTest, GivesItsTextAndExitCode) {
 INSTANTIATE_TEST_SUITE_P(
     Server, ServerFaultTest,
     ::testing::Values(
-        ServerFault{"NetworkError", {}, false, 3, "网络请求错误，切换绿色包下载", {}},
-        ServerFault{"SizeZero", {"--fault", "size-zero"}, true, 4, "电脑环境检测错误，切换绿色包下载", {"9"}},
+        ServerFault{"NetworkError", {}, false, 3, "网络请求错误，切换绿色包下载", {}, "https", {}, "service-unreachable",
+                    {"https://127.0.0.1:443/pc/UpdateRequest: no connection",
+                     "http://127.0.0.1:80/pc/UpdateRequest: no connection"}},
+        ServerFault{"SizeZero", {"--fault", "size-zero"}, true, 4, "电脑环境检测错误，切换绿色包下载", {"9"}, "https",
+                    {}, "service-offers-no-package", {"a package of size 0"}},
         ServerFault{"WrongCrc", {"--fault", "wrong-crc"}, true, 6, "client校验crc失败", {"9", "1", "2", "6"}, "https",
-                    {"https"}},
+                    {"https"}, "crc-mismatch", {"not the one the install service announced"}},
         ServerFault{"HttpsRefusedHttpServes", {"--fault", "https-refused"}, true, 0, "", {"9", "1", "2", "0"}, "http",
                     {"http"}},
         // A transfer cut off over HTTPS is tried once more over HTTP, which is cut off too.
         ServerFault{"DroppedPackage", {"--fault", "package-drop"}, true, 5, "https下载客户端失败",
-                    {"9", "1", "5"}, "https", {"https", "http"}},
+                    {"9", "1", "5"}, "https", {"https", "http"}, "download-cut-short",
+                    {"https://127.0.0.1:443/download/cloud_pc.7z: ", "http://127.0.0.1:80/download/cloud_pc.7z: "}},
         ServerFault{"PackageNotFound", {"--fault", "package-404"}, true, 5, "https下载客户端失败",
-                    {"9", "1", "5"}, "https", {"https", "http"}}),
+                    {"9", "1", "5"}, "https", {"https", "http"}, "download-http-status",
+                    {"https://127.0.0.1:443/download/cloud_pc.7z: the server answered HTTP 404",
+                     "http://127.0.0.1:80/download/cloud_pc.7z: the server answered HTTP 404"}}),
     [](const ::testing::TestParamInfo<ServerFault>& info) { return std::string(info.param.name); });
 
 TEST_F(SetupCommandLineTest, WrongCrcLeavesThePackageAndNothingRegistered) {
@@ -506,6 +521,9 @@ TEST_F(SetupCommandLineTest, PackageThatCannotBeWrittenIsADownloadFailure) {
     EXPECT_EQ(run.Wait(), 5);
     const Json::Value json = ParseJson(testing_support::ReadFileBytes(out));
     EXPECT_EQ(json["message"].asString(), "https下载客户端失败");
+    EXPECT_EQ(json["reason"].asString(), "download-file-not-writable");
+    EXPECT_TRUE(Contains(json["cause"].asString(), "the package could not be written to C:\\Orvane\\tmpClient: "))
+        << json["cause"].asString();
     EXPECT_EQ(Events().back(), "5");
 }
 
@@ -590,29 +608,78 @@ TEST_F(SetupCommandLineTest, AnotherInstallerRunning) {
     EXPECT_TRUE(server_->Requests().empty()) << "nothing was asked";
 }
 
-// Bad arguments need no network: the usage and exit code 2 before anything is done.
-TEST(SetupArgumentsProcessTest, BadArgumentsGiveTheUsage) {
+// Bad arguments need no network: one line saying what is wrong and where to look, exit
+// code 2, before anything is done. --json names the command that was read, if any.
+TEST(SetupArgumentsProcessTest, BadArgumentsGiveOneLineAndThePointerToHelp) {
     testing_support::ScopedSystemRoot root;
-    const std::vector<std::vector<std::string>> cases = {
-        {"instal"}, {"--frobnicate"}, {"repair", "--dir", "C:\\x"}, {"install", "uninstall"}, {"--dir"},
+    struct Case {
+        std::vector<std::string> args;
+        const char* line;
+        const char* reason;
+        const char* command;  // in the JSON object; null when none was read
     };
-    for (const std::vector<std::string>& args : cases) {
-        SCOPED_TRACE(args[0]);
-        const SetupRun run = RunSetupIn(root.path(), args);
+    const Case cases[] = {
+        {{"instal"}, "unknown command 'instal'", "unknown-command", nullptr},
+        {{"frobnicate"}, "unknown command 'frobnicate'", "unknown-command", nullptr},
+        {{"--frobnicate"}, "unknown option '--frobnicate'", "unknown-option", nullptr},
+        {{"repair", "--dir", "C:\\x"}, "--dir applies to install only, not to repair", "option-not-for-command",
+         "repair"},
+        {{"install", "uninstall"}, "more than one command: 'uninstall'", "more-than-one-command", "install"},
+        {{"start", "--log="}, "--log needs a file", "missing-value", "start"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const SetupRun run = RunSetupIn(root.path(), c.args);
         EXPECT_EQ(run.code, 2);
         EXPECT_TRUE(run.out.empty()) << run.out;
-        EXPECT_TRUE(Contains(run.err, "orvane-setup: ")) << run.err;
-        EXPECT_TRUE(Contains(run.err, "usage: orvane-setup")) << run.err;
+        EXPECT_EQ(run.err, std::string("orvane-setup: ") + c.line + "; try 'orvane-setup --help'\n");
+
+        std::vector<std::string> withJson = c.args;
+        withJson.push_back("--json");
+        const SetupRun json = RunSetupIn(root.path(), withJson);
+        EXPECT_EQ(json.code, 2);
+        EXPECT_EQ(json.json["outcome"].asString(), "bad-arguments");
+        EXPECT_EQ(json.json["reason"].asString(), c.reason);
+        EXPECT_EQ(json.json["message"].asString(), c.line);
+        if (c.command == nullptr) {
+            EXPECT_TRUE(json.json["command"].isNull()) << json.out;
+        } else {
+            EXPECT_EQ(json.json["command"].asString(), c.command);
+        }
     }
-    const SetupRun json = RunSetupIn(root.path(), {"bogus", "--json"});
-    EXPECT_EQ(json.code, 2);
-    EXPECT_EQ(json.json["outcome"].asString(), "bad-arguments");
-    EXPECT_EQ(json.json["message"].asString(), "unknown command 'bogus'");
 
     const SetupRun help = RunSetupIn(root.path(), {"--help"});
     EXPECT_EQ(help.code, 0);
-    EXPECT_TRUE(Contains(help.out, "usage: orvane-setup"));
+    for (const char* part : {"usage: orvane-setup", "Exit codes: 0 success", "12 the\nclient could not be started",
+                             "ORVANE_ROOT", "Installer<YYYYMMDD>.log", "drives/c/Users/user/AppData/Local/Temp/",
+                             "over an installation of another one", "--log FILE", "--version"}) {
+        EXPECT_TRUE(Contains(help.out, part)) << part << "\n" << help.out;
+    }
+    EXPECT_FALSE(Contains(help.out, "older than")) << "upgrade also goes down when the service says so";
+    const SetupRun version = RunSetupIn(root.path(), {"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "orvane-setup 1.0.0\ninstall service 127.0.0.1, downloads from 127.0.0.1, reports to "
+                           "127.0.0.1\n");
     EXPECT_FALSE(fs::exists(root.path() + "/registry")) << "nothing was started";
+
+    const SetupRun unwritable = RunSetupIn(root.path(), {"check", "--log", root.path() + "/no/such/dir/x.log"});
+    EXPECT_EQ(unwritable.code, 2);
+    EXPECT_TRUE(Contains(unwritable.err, "x.log cannot be written: ")) << unwritable.err;
+}
+
+// --log FILE gets the day log's lines, in UTF-8, beside the day log itself.
+TEST_F(SetupCommandLineTest, LogFileGetsTheDayLogsLines) {
+    StartServer();
+    const std::string log = root_.path() + "/setup.log";
+    const SetupRun run = Setup({"check", "--log", log});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string copied = testing_support::ReadFileBytes(log);
+    EXPECT_TRUE(Contains(copied, "|[Info]| Get /pc/UpdateRequest Start\n")) << copied;
+    EXPECT_FALSE(Contains(copied, "\r\n"));
+    EXPECT_TRUE(Contains(testing_support::ReadFileBytes(run.json["logFile"].asString()), " Get /pc/UpdateRequest Start"));
+    // Appended, not replaced.
+    ASSERT_EQ(Setup({"check", "--log=" + log}).code, 0);
+    EXPECT_GT(testing_support::ReadFileBytes(log).size(), copied.size());
 }
 
 }  // namespace

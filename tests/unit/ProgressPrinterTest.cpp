@@ -86,20 +86,68 @@ TEST_F(ProgressPrinterTest, TerminalRedrawsAreThrottledButEveryPercentShows) {
     EXPECT_GT(out_.size(), later);
 }
 
-TEST_F(ProgressPrinterTest, BarShrinksToTheTerminalWidthAndAShorterLineClearsTheLonger) {
-    ProgressPrinter p = Make(true, 60);
-    p.Download(40 * kMiB, 0);
-    now_ += 2;
-    p.Download(40 * kMiB, 10 * kMiB);
-    for (const std::string& line : ScreenLines()) EXPECT_LE(line.size(), 59u) << line;
+// Every redraw fills the line to the terminal's width, so nothing of what stood there
+// before stays visible; a narrow terminal gets no bar and no line longer than it is.
+TEST_F(ProgressPrinterTest, EveryRedrawClearsTheRestOfTheLine) {
+    for (const int columns : {60, 100}) {
+        SCOPED_TRACE(columns);
+        out_.clear();
+        ProgressPrinter p = Make(true, columns);
+        p.Extract(50, 1, 2);
+        p.Extract(99, 1, 0);  // a shorter line than the one before
+        p.Download(40 * kMiB, 0);
+        now_ += 2;
+        p.Download(40 * kMiB, 10 * kMiB);
+        size_t draws = 0;
+        for (size_t at = out_.find('\r'); at != std::string::npos; at = out_.find('\r', at + 1)) {
+            const size_t end = out_.find_first_of("\r\n", at + 1);
+            const std::string drawn = out_.substr(at + 1, (end == std::string::npos ? out_.size() : end) - at - 1);
+            EXPECT_EQ(drawn.size(), static_cast<size_t>(columns - 1)) << drawn;
+            ++draws;
+        }
+        EXPECT_GE(draws, 3u);
+        if (columns == 60) {
+            EXPECT_EQ(out_.find('['), std::string::npos) << "no room for a bar";
+        }
+    }
+}
 
-    out_.clear();
-    ProgressPrinter unknown = Make(true, 100);
-    unknown.Extract(50, 1, 2);
-    const size_t wide = out_.size();
-    unknown.Extract(99, 1, 0);  // a shorter line than the one before
-    const std::string last = out_.substr(wide);
-    EXPECT_EQ(last.size(), wide) << "the new line is padded over the old one";
+// The download's and the unpacking's bars have one width, whatever else the lines hold.
+TEST_F(ProgressPrinterTest, OneBarWidthForEveryStep) {
+    ProgressPrinter p = Make(true, 80);
+    p.Download(1000 * kMiB, 0);
+    now_ += 3;
+    p.Download(1000 * kMiB, 500 * kMiB);
+    p.Extract(40, 3, 1000);
+    p.Finish(true);
+    // Every drawing, also those drawn over later.
+    std::vector<std::pair<std::string, size_t>> bars;  // step, bar width
+    size_t start = 0;
+    for (size_t i = 0; i <= out_.size(); ++i) {
+        if (i < out_.size() && out_[i] != '\r' && out_[i] != '\n') continue;
+        const std::string drawn = out_.substr(start, i - start);
+        start = i + 1;
+        const size_t open = drawn.find('[');
+        if (open != std::string::npos) bars.emplace_back(drawn.substr(0, 6), drawn.find(']') - open - 1);
+    }
+    ASSERT_GE(bars.size(), 3u) << out_;
+    EXPECT_EQ(bars.front().first, "downlo");
+    EXPECT_EQ(bars.back().first, "unpack");
+    for (const auto& [step, width] : bars) EXPECT_EQ(width, 10u) << step << ": 80 columns leave room for 10";
+}
+
+// A transfer too short for a running estimate still shows what it came to at 100%.
+TEST_F(ProgressPrinterTest, FinishedDownloadShowsItsAverageSpeed) {
+    ProgressPrinter p = Make(true);
+    p.Note(L"正在下载客户端程序，请稍后...");
+    now_ += 0.05;
+    p.Download(10 * kMiB, 2 * kMiB);  // the first piece came with the first call
+    now_ += 0.05;
+    p.Download(10 * kMiB, 10 * kMiB);
+    const std::string bar = Trimmed(ScreenLines().back());
+    EXPECT_NE(bar.find("download 100%"), std::string::npos) << bar;
+    EXPECT_NE(bar.find("10.0 MiB / 10.0 MiB  100.0 MiB/s  0:00 left"), std::string::npos) << bar;
+    EXPECT_EQ(bar.find("--/s"), std::string::npos) << bar;
 }
 
 TEST_F(ProgressPrinterTest, DownloadEndsWithASummaryWhenTheNextStepBegins) {

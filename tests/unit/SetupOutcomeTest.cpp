@@ -24,6 +24,8 @@ TEST(SetupOutcomeTest, JsonIsOneLineWithTheOutcomeAndTheSystemsText) {
     o.command = SetupCommand::Repair;
     o.exit = SetupExit::CrcFailed;
     o.message = L"client校验crc失败";
+    o.reason = "crc-mismatch";
+    o.cause = L"the downloaded package is not the one the install service announced";
     o.installType = 4;
     o.serviceVersion = L"2.0.0.10";
     o.installDir = L"D:\\Apps\\云电脑\\";
@@ -36,6 +38,8 @@ TEST(SetupOutcomeTest, JsonIsOneLineWithTheOutcomeAndTheSystemsText) {
     EXPECT_EQ(v["exitCode"].asInt(), 6);
     EXPECT_EQ(v["outcome"].asString(), "crc-failed");
     EXPECT_EQ(v["message"].asString(), "client校验crc失败");
+    EXPECT_EQ(v["reason"].asString(), "crc-mismatch");
+    EXPECT_EQ(v["cause"].asString(), "the downloaded package is not the one the install service announced");
     EXPECT_EQ(v["installType"].asInt(), 4);
     EXPECT_EQ(v["installTypeName"].asString(), "CHECK_REPAIR");
     EXPECT_EQ(v["installDir"].asString(), "D:\\Apps\\云电脑\\");
@@ -48,8 +52,10 @@ TEST(SetupOutcomeTest, NotProbedIsNullAndEveryCodeHasAName) {
     testing_support::ScopedSystemRoot root;
     SetupOutcome o;
     o.exit = SetupExit::BadArguments;
+    o.commandKnown = false;
     const Json::Value v = Parse(OutcomeJson(o));
     EXPECT_TRUE(v["installType"].isNull());
+    EXPECT_TRUE(v["command"].isNull()) << "no command was read";
     EXPECT_EQ(v["outcome"].asString(), "bad-arguments");
 
     for (int code = 0; code <= 12; ++code) {
