@@ -4,7 +4,9 @@
 // Windows: a tool-help snapshot (its order), OpenProcess / TerminateProcess.
 // POSIX: /proc in id order; the name is that of the executable file (/proc/<id>/exe,
 // without " (deleted)" when the file was replaced), else of the program in its command
-// line, else the kernel's short name. Ending sends SIGKILL.
+// line, else the kernel's short name. Ending sends SIGKILL. Each system root is a machine
+// of its own: only its processes are listed, those started with its ORVANE_ROOT in their
+// environment and, started without one, those whose executable lies inside the root.
 #include <cstdint>
 #include <string>
 #include <vector>

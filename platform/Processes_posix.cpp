@@ -11,9 +11,11 @@
 #include <climits>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "platform/SystemRoot.h"
 #include "platform/detail/Utf8.h"
 
 namespace platform {
@@ -37,7 +39,9 @@ std::string ReadSmallFile(const std::string& path) {
     }
 }
 
-std::string ExecutableName(const std::string& procDir) {
+// The executable's full path, without " (deleted)" when the file was replaced. Another
+// user's process: the program named in its command line. Empty when neither is known.
+std::string ExecutablePath(const std::string& procDir) {
     char target[PATH_MAX];
     const ssize_t n = ::readlink((procDir + "/exe").c_str(), target, sizeof target - 1);
     if (n > 0) {
@@ -47,15 +51,69 @@ std::string ExecutableName(const std::string& procDir) {
             path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0) {
             path.resize(path.size() - deleted.size());
         }
-        return BaseName(path);
+        return path;
     }
-    // Another user's process: the program named in its command line, else the short name.
     const std::string cmdline = ReadSmallFile(procDir + "/cmdline");
-    const std::string program = BaseName(cmdline.substr(0, cmdline.find('\0')));
+    return cmdline.substr(0, cmdline.find('\0'));
+}
+
+std::string ExecutableName(const std::string& procDir, const std::string& path) {
+    const std::string program = BaseName(path);
     if (!program.empty()) return program;
     std::string comm = ReadSmallFile(procDir + "/comm");
     while (!comm.empty() && comm.back() == '\n') comm.pop_back();
     return comm;
+}
+
+// Symbolic links resolved as far as the path exists; empty when it cannot be made absolute.
+std::string RealPath(const std::string& path, const std::string& relativeTo) {
+    if (path.empty()) return {};
+    std::filesystem::path p(path);
+    if (p.is_relative()) {
+        if (relativeTo.empty()) return {};
+        p = std::filesystem::path(relativeTo) / p;
+    }
+    std::error_code ec;
+    std::filesystem::path real = std::filesystem::weakly_canonical(p, ec);
+    if (ec) real = p.lexically_normal();
+    std::string s = real.string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
+std::string LinkTarget(const std::string& link) {
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
+}
+
+// The ORVANE_ROOT of the process's environment as it was started; false when it has none
+// (or an empty one) or the environment cannot be read (another user's process).
+bool StartedWithRoot(const std::string& procDir, std::string* root) {
+    const std::string block = ReadSmallFile(procDir + "/environ");
+    const std::string name = "ORVANE_ROOT=";
+    for (size_t at = 0; at < block.size();) {
+        size_t end = block.find('\0', at);
+        if (end == std::string::npos) end = block.size();
+        if (block.compare(at, name.size(), name) == 0 && end > at + name.size()) {
+            *root = block.substr(at + name.size(), end - at - name.size());
+            return true;
+        }
+        at = end + 1;
+    }
+    return false;
+}
+
+bool IsInside(const std::string& path, const std::string& dir) {
+    return path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0 && path[dir.size()] == '/';
+}
+
+// Two system roots are two machines. A process belongs to the root named by its
+// ORVANE_ROOT; one started without it belongs to the root its executable lies in.
+bool BelongsToRoot(const std::string& procDir, const std::string& executable, const std::string& root) {
+    std::string started;
+    if (StartedWithRoot(procDir, &started)) return RealPath(started, LinkTarget(procDir + "/cwd")) == root;
+    return IsInside(RealPath(executable, {}), root);
 }
 
 // A process that has ended but was not yet reaped by its parent is no longer running;
@@ -85,6 +143,7 @@ bool IsNumber(const char* text) {
 
 bool SnapshotProcesses(std::vector<ProcessEntry>* out) {
     out->clear();
+    const std::string root = RealPath(SystemRoot(), {});
     DIR* proc = ::opendir("/proc");
     if (proc == nullptr) return false;
     while (dirent* entry = ::readdir(proc)) {
@@ -92,8 +151,10 @@ bool SnapshotProcesses(std::vector<ProcessEntry>* out) {
         const unsigned long id = std::strtoul(entry->d_name, nullptr, 10);
         const std::string dir = std::string("/proc/") + entry->d_name;
         if (HasEnded(dir)) continue;
-        const std::string name = ExecutableName(dir);
+        const std::string executable = ExecutablePath(dir);
+        const std::string name = ExecutableName(dir, executable);
         if (name.empty()) continue;  // ended while we looked
+        if (!BelongsToRoot(dir, executable, root)) continue;
         out->push_back(ProcessEntry{static_cast<uint32_t>(id), detail::FromUtf8(name)});
     }
     ::closedir(proc);

@@ -10,6 +10,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+
+#include "platform/SystemRoot.h"
 
 extern char** environ;
 
@@ -23,8 +26,8 @@ namespace {
     ::_exit(127);
 }
 
-[[noreturn]] void RunGrandchild(const char* program, char* const* argv, const char* dir,
-                                int pipeFd) {
+[[noreturn]] void RunGrandchild(const char* program, char* const* argv, char* const* envp,
+                                const char* dir, int pipeFd) {
     ::setsid();
     if (pipeFd <= 2) {
         // The standard streams are about to be replaced; keep the report pipe clear of them.
@@ -45,8 +48,20 @@ namespace {
     // Descriptors this process opened without close-on-exec stay out of the program.
     ::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC);
     if (dir != nullptr && ::chdir(dir) != 0) ReportAndExit(pipeFd, errno);
-    ::execve(program, argv, environ);
+    ::execve(program, argv, envp);
     ReportAndExit(pipeFd, errno);
+}
+
+// This process's environment with the system root in ORVANE_ROOT: a program started
+// here runs on the same emulated machine and is one of its processes.
+std::vector<std::string> EnvironmentWithRoot() {
+    const std::string name = "ORVANE_ROOT=";
+    std::vector<std::string> env;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+        if (std::strncmp(*e, name.c_str(), name.size()) != 0) env.emplace_back(*e);
+    }
+    env.push_back(name + SystemRoot());
+    return env;
 }
 
 }  // namespace
@@ -57,6 +72,10 @@ bool SpawnDetached(const std::string& program, const std::vector<std::string>& a
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    std::vector<std::string> env = EnvironmentWithRoot();
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     const char* dir = workingDir.empty() ? nullptr : workingDir.c_str();
 
     int pipeFds[2];
@@ -69,7 +88,7 @@ bool SpawnDetached(const std::string& program, const std::vector<std::string>& a
         // The middle process ends at once; the program is re-parented and never a zombie.
         ::close(pipeFds[0]);
         const pid_t grandchild = ::fork();
-        if (grandchild == 0) RunGrandchild(program.c_str(), argv.data(), dir, pipeFds[1]);
+        if (grandchild == 0) RunGrandchild(program.c_str(), argv.data(), envp.data(), dir, pipeFds[1]);
         if (grandchild < 0) ReportAndExit(pipeFds[1], errno);
         ::_exit(0);
     }

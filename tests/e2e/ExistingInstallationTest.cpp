@@ -4,6 +4,7 @@
 #include "InstallerRun.h"
 #include "install/Registration.h"
 #include "platform/Paths.h"
+#include "support/ProcessList.h"
 #include "support/ChildProcess.h"
 #include "support/RunningProgram.h"
 #include "support/TextUtil.h"
@@ -44,7 +45,7 @@ protected:
         EXPECT_EQ(progress->rect.top, promptAt_.top);
         ASSERT_EQ(user_.Click(L"CompleteWndUI", L"start"), ClickResult::Clicked);
         EXPECT_EQ(Finish(), 0);
-        EXPECT_TRUE(ClientStartedFrom(dir));
+        EXPECT_TRUE(ClientStartedFrom(dir)) << testing_support::DescribeProcesses({"ovClient.exe"});
         EXPECT_EQ(Events(), (std::vector<std::string>{"9", "1", "2", "0"}));
         EXPECT_EQ(RegistryValue(false, kVendorKey, L"Version"), L"1.0.0.0");
         EXPECT_EQ(RegistryValue(true, kUninstallKey, L"DisplayVersion"), L"1.0.0.0");
@@ -82,7 +83,7 @@ TEST_F(ExistingInstallation, SameVersionOffersToStartTheClient) {
     Launch();
     AnswerPrompt(L"已安装最新版", L"立即启动");
     EXPECT_EQ(Finish(), 0);
-    EXPECT_TRUE(ClientStartedFrom(dir));
+    EXPECT_TRUE(ClientStartedFrom(dir)) << testing_support::DescribeProcesses({"ovClient.exe"});
     EXPECT_TRUE(fs::exists(Native(dir) + "/NetLink.dat"));
     EXPECT_FALSE(AnyWindowEver(L"ProcessWndUI"));
     EXPECT_EQ(Events(), (std::vector<std::string>{"9"}));
@@ -96,7 +97,7 @@ TEST_F(ExistingInstallation, UninstallEndsTheClientAndHandsOver) {
     StartServer();
     Launch("uninstall");
     AnswerPrompt(L"Orvane云电脑卸载", L"卸载");
-    EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(Finish(), 0) << testing_support::DescribeProcesses({"ovClient.exe"});
     EXPECT_EQ(client.Wait(10000), 128 + 9);
 
     const auto opens = toolkit::ScriptedUser::ShellOpens();

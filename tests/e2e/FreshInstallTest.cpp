@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 #include "platform/Resources.h"
 #include "platform/Shell.h"
+#include "support/ProcessList.h"
 #include "support/FileUtil.h"
 #include "support/TextUtil.h"
 
@@ -124,7 +125,7 @@ TEST_F(FreshInstall, FromTheCheckToTheRunningClient) {
 
     ASSERT_EQ(user_.Click(L"CompleteWndUI", L"start"), ClickResult::Clicked);
     EXPECT_EQ(Finish(), 0);
-    EXPECT_TRUE(ClientStartedFrom(dir));
+    EXPECT_TRUE(ClientStartedFrom(dir)) << testing_support::DescribeProcesses({"ovClient.exe"});
     EXPECT_TRUE(ExitRequests().empty());
     EXPECT_TRUE(user_.MessageBoxes().empty());
     ExpectInstallerWindows();

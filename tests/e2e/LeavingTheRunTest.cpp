@@ -1,5 +1,6 @@
 // What the user can do at the end of an installation, and what Escape does on the way.
 #include "InstallerRun.h"
+#include "support/ProcessList.h"
 #include "support/TextUtil.h"
 
 namespace e2e {
@@ -41,7 +42,7 @@ TEST_F(LeavingTheRun, EscapeClosesOnlyTheCompletionWindow) {
     ASSERT_TRUE(user_.PressEscape(L"CompleteWndUI"));
     ASSERT_TRUE(user_.WaitForWindowGone(L"CompleteWndUI"));
     EXPECT_EQ(Finish(), 0);
-    EXPECT_TRUE(ClientStartedFrom(kDefaultInstallDir));
+    EXPECT_TRUE(ClientStartedFrom(kDefaultInstallDir)) << testing_support::DescribeProcesses({"ovClient.exe"});
     EXPECT_TRUE(ExitRequests().empty());
 }
 

@@ -23,6 +23,7 @@
 #include "support/DevServer.h"
 #include "support/FileSizeLimit.h"
 #include "support/NetNamespace.h"
+#include "support/ProcessList.h"
 #include "support/RunningProgram.h"
 #include "support/TestRoot.h"
 #include "support/WaitUntil.h"
@@ -413,16 +414,19 @@ TEST_F(SetupCommandLineTest, ClientThatCannotBeEnded) {
          {std::vector<std::string>{kSetup, "repair", "--no-start", "--json"}, {kSetup, "uninstall", "--json"}}) {
         SCOPED_TRACE(args[1]);
         const std::string out = root_.path() + "/unprivileged.json";
+        const std::string err = root_.path() + "/unprivileged.err";
         testing_support::ChildProcess run([&] {
             if (!testing_support::BecomeUnprivilegedUser()) return 100;
             const CapturedRun r = testing_support::RunCaptured(args, root_.path());
             testing_support::WriteFileBytes(out, r.out);
+            testing_support::WriteFileBytes(err, r.err);
             return r.exitCode;
         });
-        EXPECT_EQ(run.Wait(), 8);
+        const std::string found = testing_support::DescribeProcesses({"ovClient.exe", "QtWebEngineProcess.exe"});
+        EXPECT_EQ(run.Wait(), 8) << testing_support::ReadFileBytes(err) << found;
         const Json::Value json = ParseJson(testing_support::ReadFileBytes(out));
-        EXPECT_EQ(json["message"].asString(), "关闭客户端失败");
-        EXPECT_TRUE(running.Running());
+        EXPECT_EQ(json["message"].asString(), "关闭客户端失败") << found;
+        EXPECT_TRUE(running.Running()) << found;
     }
 }
 

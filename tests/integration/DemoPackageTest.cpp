@@ -19,6 +19,7 @@
 #include "platform/Registry.h"
 #include "platform/Resources.h"
 #include "platform/Shell.h"
+#include "support/ProcessList.h"
 #include "support/RunningProgram.h"
 #include "support/FileUtil.h"
 #include "support/TestRoot.h"
@@ -77,8 +78,8 @@ TEST(DemoPackageTest, InstallRunEndAndUninstall) {
         }
         return false;
     };
-    ASSERT_TRUE(listedAsClient());
-    EXPECT_NE(0u, FindProcessByName(L"OVCLIENT.EXE"));
+    ASSERT_TRUE(listedAsClient()) << testing_support::DescribeProcesses({"ovClient.exe"});
+    EXPECT_NE(0u, FindProcessByName(L"OVCLIENT.EXE")) << testing_support::DescribeProcesses({"ovClient.exe"});
     EXPECT_NE(0, TerminateProcessById(pid));
     EXPECT_FALSE(listedAsClient());
 

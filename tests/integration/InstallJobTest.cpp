@@ -30,6 +30,7 @@
 #include "support/ChildProcess.h"
 #include "support/DevServer.h"
 #include "support/NetNamespace.h"
+#include "support/ProcessList.h"
 #include "support/RunningProgram.h"
 #include "support/TestRoot.h"
 #include "support/TextUtil.h"
@@ -396,7 +397,6 @@ TEST_F(InstallJobTest, ProgressWindowClosedByTheUserLetsTheJobFinish) {
 // A client still running from the install directory is ended before its file is
 // unpacked again: the system refuses to write an executable that a process runs.
 TEST_F(InstallJobTest, RunningClientIsEndedBeforeTheExtraction) {
-    // A name of this test's own, so that no other test's process is taken for it.
     const std::wstring exe = L"ovClient-" + std::to_wstring(platform::CurrentProcessId()) + L".exe";
     context_.clientExe = exe;
     const std::string package = root_.path() + "/serve/cloud_pc.7z";
@@ -410,7 +410,8 @@ TEST_F(InstallJobTest, RunningClientIsEndedBeforeTheExtraction) {
     Serve(package);
 
     ProgressWindowRun run;
-    ASSERT_TRUE(session_.user.WaitForWindow(kComplete)) << "no completion window; boxes: " << session_.user.MessageBoxes().size();
+    ASSERT_TRUE(session_.user.WaitForWindow(kComplete)) << "no completion window; boxes: " << session_.user.MessageBoxes().size()
+                                                        << "\n" << testing_support::DescribeProcesses({WideToUtf8(exe)});
     EXPECT_FALSE(client.Running());
     EXPECT_TRUE(client.KilledBySigkill());
     EXPECT_EQ(ReadFileBytes(Native(exe)), content);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/Processes.h"
+#include "support/ProcessList.h"
 #include "support/RunningProgram.h"
 #include "support/TestRoot.h"
 
@@ -20,8 +21,8 @@ using testing_support::RunningProgram;
 using testing_support::ScopedSystemRoot;
 
 // Children run a copy of a harmless program under client-like names of this test's own
-// ("ovClient-<test pid>.exe"): the process list is the machine's, and a client left by
-// another test must not be taken for one of these.
+// ("ovClient-<test pid>.exe"): an installer of an older build on the same machine still
+// ends processes by name across the machine.
 class ProcessControlTest : public ::testing::Test {
 protected:
     static std::string Name(const std::string& stem) {
@@ -30,6 +31,10 @@ protected:
     static std::wstring WideName(const std::string& stem) {
         const std::string name = Name(stem);
         return std::wstring(name.begin(), name.end());
+    }
+    static std::string Found() {
+        return testing_support::DescribeProcesses(
+            {Name("OVCLIENT"), Name("ovClient"), Name("ovclient"), Name("QtWebEngineProcess")});
     }
 
     std::string Program(const std::string& name, const std::string& from = "/bin/sleep") {
@@ -50,10 +55,10 @@ protected:
 
 TEST_F(ProcessControlTest, FindsTheClientRegardlessOfLetterCase) {
     auto client = Start(Program(Name("OVCLIENT")));
-    EXPECT_EQ(static_cast<uint32_t>(client->pid()), FindProcessByName(WideName("ovClient")));
+    EXPECT_EQ(static_cast<uint32_t>(client->pid()), FindProcessByName(WideName("ovClient"))) << Found();
     const std::wstring name = WideName("ovClient");
-    EXPECT_EQ(0u, FindProcessByName(name.substr(0, name.size() - 4)));  // the whole name must match
-    EXPECT_EQ(0u, FindProcessByName(WideName("QtWebEngineProcess")));
+    EXPECT_EQ(0u, FindProcessByName(name.substr(0, name.size() - 4))) << Found();  // the whole name must match
+    EXPECT_EQ(0u, FindProcessByName(WideName("QtWebEngineProcess"))) << Found();
 }
 
 TEST_F(ProcessControlTest, OfTwoProcessesOnlyTheFirstIsEnded) {
@@ -63,19 +68,19 @@ TEST_F(ProcessControlTest, OfTwoProcessesOnlyTheFirstIsEnded) {
     RunningProgram* second = first == a.get() ? b.get() : a.get();
 
     const uint32_t found = FindProcessByName(WideName("ovclient"));
-    ASSERT_EQ(static_cast<uint32_t>(first->pid()), found);
+    ASSERT_EQ(static_cast<uint32_t>(first->pid()), found) << Found();
     EXPECT_NE(0, TerminateProcessById(found));
     EXPECT_EQ(128 + 9, first->Wait(5000));
     EXPECT_TRUE(first->KilledBySigkill());
     EXPECT_TRUE(second->Running());
-    EXPECT_EQ(static_cast<uint32_t>(second->pid()), FindProcessByName(WideName("ovClient")));
+    EXPECT_EQ(static_cast<uint32_t>(second->pid()), FindProcessByName(WideName("ovClient"))) << Found();
 }
 
 TEST_F(ProcessControlTest, ReplacedExecutableIsStillFoundByItsName) {
     const std::string program = Program(Name("QtWebEngineProcess"));
     auto child = Start(program);
     fs::remove(program);  // an upgrade replaced the file while the process runs
-    EXPECT_EQ(static_cast<uint32_t>(child->pid()), FindProcessByName(WideName("QtWebEngineProcess")));
+    EXPECT_EQ(static_cast<uint32_t>(child->pid()), FindProcessByName(WideName("QtWebEngineProcess"))) << Found();
 }
 
 TEST_F(ProcessControlTest, EndedOrUnknownProcessesCannotBeTerminated) {
@@ -86,7 +91,7 @@ TEST_F(ProcessControlTest, EndedOrUnknownProcessesCannotBeTerminated) {
     for (int i = 0; i < 500 && FindProcessByName(WideName("ovClient")) != 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    EXPECT_EQ(0u, FindProcessByName(WideName("ovClient")));
+    EXPECT_EQ(0u, FindProcessByName(WideName("ovClient"))) << Found();
     EXPECT_EQ(0, TerminateProcessById(pid));
     child->Wait(5000);
     EXPECT_EQ(0, TerminateProcessById(pid));

@@ -10,6 +10,7 @@
 
 #include "app/UIHelp.h"
 #include "support/ChildProcess.h"
+#include "support/ProcessList.h"
 #include "support/RunningProgram.h"
 #include "support/TestRoot.h"
 #include "toolkit/headless/ScriptedUser.h"
@@ -36,7 +37,9 @@ protected:
         const std::string dir = root_.path() + "/bin/" + std::to_string(counter_++);
         fs::create_directories(dir);
         fs::copy_file("/bin/sleep", dir + "/" + name);
-        auto child = std::make_unique<RunningProgram>(dir + "/" + name, std::vector<std::string>{name, "60"});
+        // Started by its full path, as the installer starts programs: a process of another
+        // user is known to be of this root by where its program lies.
+        auto child = std::make_unique<RunningProgram>(dir + "/" + name, std::vector<std::string>{dir + "/" + name, "60"});
         EXPECT_TRUE(child->WaitUntilStarted(5000));
         return child;
     }
@@ -61,7 +64,8 @@ TEST_F(UninstallHandOffTest, EndsClientAndBrowserThenStartsTheInstalledUninstall
     auto browser = StartNamed("QtWebEngineProcess.exe");
     PlaceUninstaller(root_.Native(kInstallDir));
 
-    EXPECT_EQ(RunUninstallHandOff(), HandOffResult::Started);
+    EXPECT_EQ(RunUninstallHandOff(), HandOffResult::Started)
+        << testing_support::DescribeProcesses({"ovClient.exe", "QtWebEngineProcess.exe"});
     EXPECT_EQ(client->Wait(5000), 128 + 9);
     EXPECT_EQ(browser->Wait(5000), 128 + 9);
     const auto opens = toolkit::ScriptedUser::ShellOpens();
@@ -79,7 +83,8 @@ TEST_F(UninstallHandOffTest, ClientOfTheRegisteredNameIsTheOneEnded) {
     auto unrelated = StartNamed("ovClient.exe");
     PlaceUninstaller(root_.Native(kInstallDir));
 
-    EXPECT_EQ(RunUninstallHandOff(), HandOffResult::Started);
+    EXPECT_EQ(RunUninstallHandOff(), HandOffResult::Started)
+        << testing_support::DescribeProcesses({"otherclient.exe", "ovClient.exe"});
     EXPECT_EQ(registered->Wait(5000), 128 + 9);
     EXPECT_TRUE(unrelated->Running());
 }
@@ -144,7 +149,8 @@ TEST_P(UnendableProcessTest, StopsWithItsMessage) {
         if (!testing_support::BecomeUnprivilegedUser()) return 100;
         return static_cast<int>(RunUninstallHandOff());
     });
-    EXPECT_EQ(installer.Wait(), static_cast<int>(c.expected));
+    EXPECT_EQ(installer.Wait(), static_cast<int>(c.expected))
+        << testing_support::DescribeProcesses({"ovClient.exe", "QtWebEngineProcess.exe"});
     EXPECT_STREQ(HandOffErrorText(c.expected), c.text);
     EXPECT_STREQ(HandOffErrorCaption(c.expected), L"错误");
     if (client) {
