@@ -34,6 +34,11 @@ bool ReadRegString(const std::wstring& keyPath, const std::wstring& valueName, s
     return true;
 }
 
+bool InstallationMarkedIncomplete() {
+    std::wstring mark;
+    return ReadRegString(kVendorKey, kIncompleteValue, mark);
+}
+
 _CHECKTYPE DecideInstallType(bool requestSucceeded, const PackageInfo& package, std::string& commandLine) {
     if (!requestSucceeded) {
         PROBE_LOG(LogLevel::Error, L" Get /pc/UpdateRequest Failed ");
@@ -58,8 +63,9 @@ _CHECKTYPE DecideInstallType(bool requestSucceeded, const PackageInfo& package, 
         if (commandLine == "repair") return CHECK_REPAIR;
         if (commandLine == "uninstall") return CHECK_UNINSTALL;
     }
-    // Any difference is an upgrade, also towards an older version: the service decides.
-    if (installedVersion != package.version) return CHECK_UPGRADE;
+    // Any difference is an upgrade, also towards an older version: the service decides. An
+    // unfinished installation is of no version: installing it again rewrites it whole.
+    if (installedVersion != package.version || InstallationMarkedIncomplete()) return CHECK_UPGRADE;
     return IsFile(JoinPathW(context->installDir, context->clientExe)) ? CHECK_START : CHECK_INSTALL;
 }
 

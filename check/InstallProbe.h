@@ -12,6 +12,9 @@
 // true when it was read; out is assigned only then.
 bool ReadRegString(const std::wstring& keyPath, const std::wstring& valueName, std::wstring& out);
 
+// true when the vendor key carries the mark of an installation whose job did not finish.
+bool InstallationMarkedIncomplete();
+
 // Asks the install service (HttpInstallInfo::Instance) and decides. Stores "installDir" and
 // "Start" of the registry into the context when they can be read, and lower-cases the
 // ASCII capitals of commandLine in place. Never throws: whatever goes wrong on the way

@@ -7,6 +7,6 @@ RegisteredInstallation ReadRegisteredInstallation() {
     r.any = ReadRegString(kVendorKey, L"installDir", r.installDir);
     const bool start = ReadRegString(kVendorKey, L"Start", r.clientExe);
     const bool version = ReadRegString(kVendorKey, L"Version", r.version);
-    r.complete = r.any && start && version;
+    r.complete = r.any && start && version && !InstallationMarkedIncomplete();
     return r;
 }

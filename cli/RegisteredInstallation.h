@@ -6,7 +6,7 @@
 
 struct RegisteredInstallation {
     bool any = false;       // "installDir" is registered
-    bool complete = false;  // "installDir", "Start" and "Version" are all registered
+    bool complete = false;  // "installDir", "Start" and "Version" registered, by a job that finished
     std::wstring installDir;
     std::wstring clientExe;
     std::wstring version;

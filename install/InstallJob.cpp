@@ -95,6 +95,7 @@ JobResult WriteInstallation(JobUi& ui, const std::wstring& pkg) {
     }
     platform::DeleteFileAt(pkg);
     if (!CopyNetLinkToInstallDir()) return Fail(JobResult::NetLinkFailed);
+    if (!ClearIncompleteMark()) return Fail(JobResult::VendorKeyFailed);
     return JobResult::Done;
 }
 
@@ -155,6 +156,9 @@ JobResult RunInstallJob(JobUi& ui) {
     if (!EndRunning(context.clientExe)) return Fail(JobResult::CloseClientFailed);
     if (!EndRunning(kBrowserProcess)) return Fail(JobResult::CloseBrowserFailed);
 
+    // From here on the installation's files change: until all is written, later runs must
+    // not take it for a whole one.
+    if (!MarkInstallationIncomplete()) return Fail(JobResult::VendorKeyFailed);
     ui.SetNote(L"正在解压客户端程序，请稍后...");
     const ExtractProgress progress = [&ui](unsigned percent) { ui.ExtractProgress(percent); };
     const ExtractItemProgress items = [&ui](unsigned item, unsigned count) { ui.ExtractItem(item, count); };

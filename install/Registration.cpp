@@ -50,6 +50,28 @@ bool WriteValues(platform::RegistryKey& key, const Values& values) {
 
 }  // namespace
 
+bool MarkInstallationIncomplete() {
+    platform::RegistryKey vendor;
+    if (vendor.Create(platform::RegistryRoot::CurrentUser, kVendorKey) != platform::kRegistrySuccess ||
+        vendor.SetString(kIncompleteValue, L"1") != platform::kRegistrySuccess) {
+        REG_LOG(L"MarkInstallationIncomplete", LogLevel::Error, L"unfinished-installation mark cannot be set");
+        return false;
+    }
+    return true;
+}
+
+bool ClearIncompleteMark() {
+    platform::RegistryKey vendor;
+    const int32_t opened = vendor.Open(platform::RegistryRoot::CurrentUser, kVendorKey);
+    const int32_t result = opened == platform::kRegistrySuccess ? vendor.DeleteValue(kIncompleteValue) : opened;
+    if (result != platform::kRegistrySuccess && result != platform::kRegistryNotFound) {
+        REG_LOG(L"ClearIncompleteMark", LogLevel::Error, L"unfinished-installation mark cannot be removed (%d)",
+                static_cast<int>(result));
+        return false;
+    }
+    return true;
+}
+
 RegistrationResult RegisterInstallation() {
     const CUIHelp* context = CUIHelp::GetInstance();
     const std::wstring& version = HttpInstallInfo::Instance()->package.version;

@@ -11,6 +11,16 @@ inline constexpr wchar_t kVendorKey[] = L"Software\\Orvane\\RurerAZ";
 inline constexpr wchar_t kUninstallKey[] =
     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{4B8F2E61-D07A-4C95-A3E2-61F9B0C8D574}";
 
+// A value of the vendor key that stands while the job replaces the installation's files:
+// set before the first of them is touched, removed once everything is written. A run that
+// ended in between leaves it, and later runs take the installation for an unfinished one.
+inline constexpr wchar_t kIncompleteValue[] = L"Incomplete";
+
+// Sets the mark (creating the vendor key when there is none); false when it cannot be written.
+bool MarkInstallationIncomplete();
+// Removes the mark; true also when there was none.
+bool ClearIncompleteMark();
+
 enum class RegistrationResult {
     Written,
     VendorKeyFailed,       // the vendor key or one of its values could not be written

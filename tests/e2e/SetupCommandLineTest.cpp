@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/NamedMutex.h"
 #include "platform/Paths.h"
+#include "platform/Registry.h"
 #include "platform/Shell.h"
 #include "support/CapturedRun.h"
 #include "support/ChildProcess.h"
@@ -310,6 +311,41 @@ TEST_F(SetupCommandLineTest, InstallOverAnotherVersionUpgradesInPlace) {
     EXPECT_EQ(run.json["installDir"].asString(), "D:\\Orvane\\");
     EXPECT_TRUE(run.json["jobDone"].asBool());
     EXPECT_EQ(Registered(L"Version"), L"2.0.0.0");
+}
+
+// What a repair killed while unpacking leaves: the mark of an unfinished installation, an
+// empty client file and no uninstall entry. Later runs neither start it nor take it for
+// current; the next install writes it whole again.
+TEST_F(SetupCommandLineTest, UnfinishedInstallationIsInstalledAgain) {
+    StartServer();
+    const SetupRun first = Setup({"--no-start"});
+    ASSERT_EQ(first.code, 0) << first.err;
+    const std::string dir = Native(first.json["installDir"].asString());
+    platform::RegistryKey vendor;
+    ASSERT_EQ(vendor.Create(platform::RegistryRoot::CurrentUser, kVendorKey), platform::kRegistrySuccess);
+    ASSERT_EQ(vendor.SetString(kIncompleteValue, L"1"), platform::kRegistrySuccess);
+    testing_support::WriteFileBytes(dir + "ovClient.exe", "");
+    ASSERT_EQ(platform::DeleteRegistryTree(platform::RegistryRoot::LocalMachine, kUninstallKey),
+              platform::kRegistrySuccess);
+
+    const SetupRun start = Setup({"start"});
+    EXPECT_EQ(start.code, 10) << start.err;
+    EXPECT_FALSE(start.json["clientStarted"].asBool());
+    EXPECT_EQ(start.json["installTypeName"].asString(), "CHECK_UPGRADE");
+
+    const SetupRun again = Setup({"--no-start"});
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.json["installTypeName"].asString(), "CHECK_UPGRADE");
+    EXPECT_TRUE(again.json["jobDone"].asBool());
+    EXPECT_GT(fs::file_size(dir + "ovClient.exe"), 0u);
+    EXPECT_EQ(Registered(kIncompleteValue), L"<missing>");
+    platform::RegistryKey uninstall;
+    std::wstring version;
+    ASSERT_EQ(uninstall.Open(platform::RegistryRoot::LocalMachine, kUninstallKey), platform::kRegistrySuccess);
+    EXPECT_EQ(uninstall.QueryString(L"DisplayVersion", &version), platform::kRegistrySuccess);
+    EXPECT_EQ(version, L"1.0.0.0");
+
+    EXPECT_EQ(Setup({"check"}).json["installTypeName"].asString(), "CHECK_START");
 }
 
 // A second run on a current installation is the start prompt's case: the channel file

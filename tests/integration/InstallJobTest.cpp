@@ -208,6 +208,7 @@ TEST_F(InstallJobTest, DemoPackageIsInstalledRegisteredAndStarted) {
     EXPECT_EQ(RegValue(RegistryRoot::CurrentUser, kVendorKey, L"installDir"), kInstallDir);
     EXPECT_EQ(RegValue(RegistryRoot::CurrentUser, kVendorKey, L"Start"), L"ovClient.exe");
     EXPECT_EQ(RegValue(RegistryRoot::CurrentUser, kVendorKey, L"Version"), L"3.2.1.0");
+    EXPECT_EQ(RegValue(RegistryRoot::CurrentUser, kVendorKey, kIncompleteValue), L"<no value>");
     EXPECT_EQ(RegValue(RegistryRoot::LocalMachine, kUninstallKey, L"DisplayVersion"), L"3.2.1.0");
     EXPECT_EQ(RegValue(RegistryRoot::LocalMachine, kUninstallKey, L"UninstallString"),
               std::wstring(kInstallDir) + L"Uninstaller.exe");
@@ -282,6 +283,7 @@ struct FailCase {
     std::vector<std::string> events;
     bool packageStays = false;
     const wchar_t* registeredVersion = L"<no key>";
+    bool marked = false;  // the installation's files were touched: it stays marked unfinished
 };
 
 void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
@@ -333,6 +335,7 @@ TEST_P(InstallJobFailure, EndsWithItsErrorBoxAndReportsWhatHappened) {
     EXPECT_FALSE(CompletionEverShown());
     EXPECT_TRUE(toolkit::ScriptedUser::ShellOpens().empty());
     EXPECT_EQ(RegValue(platform::RegistryRoot::CurrentUser, kVendorKey, L"Version"), c.registeredVersion);
+    EXPECT_EQ(RegValue(platform::RegistryRoot::CurrentUser, kVendorKey, kIncompleteValue) == L"1", c.marked);
     EXPECT_EQ(fs::exists(Native(L"tmpClient")), c.packageStays);
     for (const std::string& dir : c.dirsInTheWay) EXPECT_TRUE(fs::is_regular_file(root_.path() + "/" + dir + "/keep"));
 }
@@ -340,13 +343,14 @@ TEST_P(InstallJobFailure, EndsWithItsErrorBoxAndReportsWhatHappened) {
 constexpr char kInstallNative[] = "drives/c/Program Files/ZeruvoRedur/";
 
 FailCase Blocked(const char* name, std::vector<std::string> dirs, const wchar_t* box, bool packageStays,
-                 const wchar_t* registeredVersion) {
+                 const wchar_t* registeredVersion, bool marked) {
     FailCase c{name, {}};
     c.dirsInTheWay = std::move(dirs);
     c.boxes = {box};
     c.events = {"1", "2"};
     c.packageStays = packageStays;
     c.registeredVersion = registeredVersion;
+    c.marked = marked;
     return c;
 }
 
@@ -365,15 +369,52 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"PackageNotFound", {"--fault", "package-404"}, false, false, false, {}, {L"https下载客户端失败"},
                  {"1", "5"}, true},
         FailCase{"AddressWithoutScheme", {}, false, false, true, {}, {L"client校验crc失败"}, {"1", "2", "6"}, true},
-        FailCase{"PackageNotAnArchive", {}, true, false, false, {}, {L"解压客户端失败"}, {"1", "2"}, true},
+        FailCase{"PackageNotAnArchive", {}, true, false, false, {}, {L"解压客户端失败"}, {"1", "2"}, true,
+                 L"<no value>", true},
         Blocked("DatIniCannotBeWritten", {std::string(kInstallNative) + "dat.ini"}, L"写入dat.ini失败", true,
-                L"<no key>"),
-        Blocked("VendorKeyCannotBeWritten", {"registry/HKCU.reg"}, L"写入注册表安装信息失败", true, L"<no key>"),
+                L"<no value>", true),
+        // Not even the mark can be set: the installation's files are never touched.
+        Blocked("VendorKeyCannotBeWritten", {"registry/HKCU.reg"}, L"写入注册表安装信息失败", true, L"<no key>",
+                false),
         Blocked("UninstallEntryCannotBeWritten", {"registry/HKLM.reg"}, L"写入注册表卸载信息失败", true,
-                L"3.2.1.0"),
+                L"3.2.1.0", true),
         Blocked("NetLinkCannotBeWritten", {std::string(kInstallNative) + "NetLink.dat"}, L"写入NetLink.dat失败",
-                false, L"3.2.1.0")),
+                false, L"3.2.1.0", true)),
     [](const ::testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
+
+// The job's stages as a front end sees them, with the unfinished-installation mark read
+// at each: before the first item is unpacked and when the shortcuts have been made (the
+// registry entries come next).
+class MarkWatchingUi : public JobUi {
+public:
+    void SetNote(const std::wstring&) override {}
+    void DownloadProgress(uint64_t, uint64_t) override {}
+    void ExtractProgress(unsigned) override {}
+    void ExtractItem(unsigned item, unsigned) override {
+        if (item == 0) markAtFirstItem = Mark();
+    }
+    int Percent() const override { return 0; }
+    void ShortcutNameRead(const std::wstring&) override { markBeforeRegistration = Mark(); }
+
+    static std::wstring Mark() {
+        return RegValue(platform::RegistryRoot::CurrentUser, kVendorKey, kIncompleteValue);
+    }
+    std::wstring markAtFirstItem;
+    std::wstring markBeforeRegistration;
+};
+
+TEST_F(InstallJobTest, InstallationIsMarkedUnfinishedWhileItsFilesAndEntriesAreWritten) {
+    Serve(DemoPackage());
+    // A current installation being repaired.
+    platform::RegistryKey vendor;
+    ASSERT_EQ(vendor.Create(platform::RegistryRoot::CurrentUser, kVendorKey), platform::kRegistrySuccess);
+    ASSERT_EQ(vendor.SetString(L"Version", L"3.2.1.0"), platform::kRegistrySuccess);
+    MarkWatchingUi ui;
+    ASSERT_EQ(RunInstallJob(ui), JobResult::Done);
+    EXPECT_EQ(ui.markAtFirstItem, L"1");
+    EXPECT_EQ(ui.markBeforeRegistration, L"1");
+    EXPECT_EQ(MarkWatchingUi::Mark(), L"<no value>");
+}
 
 // The user closes the progress window while the job runs: the job's later updates find no
 // window and are dropped, the installation still finishes and offers the client.

@@ -24,6 +24,7 @@ struct Installed {
     const wchar_t* start;
     const wchar_t* version;
     bool clientFile;  // the client executable exists at installDir + start
+    bool incomplete = false;  // the job that wrote it did not finish
 };
 
 constexpr Installed kNothing{nullptr, nullptr, nullptr, false};
@@ -33,6 +34,8 @@ constexpr Installed kClientDeleted{L"C:\\Apps\\Orvane\\", L"ovClient.exe", L"2.0
 constexpr Installed kNoStart{L"C:\\Apps\\Orvane\\", nullptr, L"2.0.0.1", true};
 constexpr Installed kNoVersion{L"C:\\Apps\\Orvane\\", L"ovClient.exe", nullptr, true};
 constexpr Installed kOnlyVersion{nullptr, L"ovClient.exe", L"2.0.0.1", true};
+constexpr Installed kUnfinished{L"C:\\Apps\\Orvane\\", L"ovClient.exe", L"2.0.0.1", true, true};
+constexpr Installed kUnfinishedFreshInstall{nullptr, nullptr, nullptr, false, true};
 
 struct DecisionCase {
     const char* name;
@@ -74,6 +77,10 @@ const DecisionCase kDecisions[] = {
     {"VersionLetterCase", true, 100, L"V2.0.0.1", {L"C:\\A\\", L"c.exe", L"v2.0.0.1", true}, "", CHECK_UPGRADE, ""},
     {"VersionTrailingBlank", true, 100, L"2.0.0.1", {L"C:\\A\\", L"c.exe", L"2.0.0.1 ", true}, "", CHECK_UPGRADE, ""},
     {"OlderLookingButLongerService", true, 100, L"2.0.0.9", {L"C:\\A\\", L"c.exe", L"2.0.1", true}, "", CHECK_UPGRADE, ""},
+    // A job that did not finish: the files may be half replaced, the entries half written.
+    {"UnfinishedOfTheSameVersion", true, 100, L"2.0.0.1", kUnfinished, "", CHECK_UPGRADE, ""},
+    {"UnfinishedRepairedOnRequest", true, 100, L"2.0.0.1", kUnfinished, "repair", CHECK_REPAIR, "repair"},
+    {"UnfinishedFreshInstall", true, 100, L"2.0.0.1", kUnfinishedFreshInstall, "", CHECK_INSTALL, ""},
     {"NegativeSizeIsNotZero", true, -1, L"2.0.0.1", kComplete, "", CHECK_START, ""},
 };
 
@@ -82,11 +89,13 @@ protected:
     void SetUp() override { CUIHelp::ResetForTesting(); }
 
     void Install(const Installed& in) {
-        if (!in.installDir && !in.start && !in.version) return;
+        if (!in.installDir && !in.start && !in.version && !in.incomplete) return;
         RegistryKey key;
         ASSERT_EQ(platform::kRegistrySuccess, key.Create(RegistryRoot::CurrentUser, kVendorKey));
-        const std::pair<const wchar_t*, const wchar_t*> values[] = {
-            {L"installDir", in.installDir}, {L"Start", in.start}, {L"Version", in.version}};
+        const std::pair<const wchar_t*, const wchar_t*> values[] = {{L"installDir", in.installDir},
+                                                                    {L"Start", in.start},
+                                                                    {L"Version", in.version},
+                                                                    {kIncompleteValue, in.incomplete ? L"1" : nullptr}};
         for (const auto& [name, value] : values) {
             if (value) {
                 ASSERT_EQ(platform::kRegistrySuccess, key.SetString(name, value));
