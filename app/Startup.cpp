@@ -4,6 +4,7 @@
 
 #include "app/Staging.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Resources.h"
 #include "platform/Shell.h"
@@ -49,13 +50,23 @@ StartupSession::~StartupSession() {
 }
 
 StartupResult StartupSession::Start() {
-    if (instance_.Create(kSingleInstanceMutexName) == platform::NamedMutex::Result::AlreadyExists) {
+    const platform::NamedMutex::Result instance = instance_.Create(kSingleInstanceMutexName);
+    const uint32_t instanceError = platform::LastError();
+    if (instance == platform::NamedMutex::Result::AlreadyExists) {
         instance_.Close();
         platform::ShowMessageBox(kAlreadyRunningText, kStartupCaption, platform::DialogButtons::Ok,
                                  platform::DialogIcon::Error);
         return StartupResult::AlreadyRunning;
     }
     SetupLog();
+    if (instance == platform::NamedMutex::Result::Failed) {
+        // Going on could run two installers over one installation: fail closed.
+        WriteLog(LogLevel::Error, L"Startup.cpp", __LINE__, L"StartupSession::Start",
+                 L"single-instance mutex could not be made, error %u", instanceError);
+        platform::ShowMessageBox(kInstanceCheckFailedText, kStartupCaption, platform::DialogButtons::Ok,
+                                 platform::DialogIcon::Error);
+        return StartupResult::InstanceUnchecked;
+    }
     StageEmbeddedFiles();
     if (!platform::InitializeCom()) {
         instance_.Close();

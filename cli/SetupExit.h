@@ -2,7 +2,7 @@
 // Exit codes of orvane-setup (listed in the README and in the usage text).
 enum class SetupExit : int {
     Success = 0,
-    StartupFailed = 1,        // the process could not be prepared (COM)
+    StartupFailed = 1,        // the process could not be prepared (COM, the single-instance check)
     BadArguments = 2,         // usage error, or a --dir the install options would refuse
     NetworkError = 3,         // the install service could not be asked
     EnvironmentError = 4,     // the service announced a package of size 0

@@ -423,6 +423,11 @@ SetupExit RunSetup(const SetupArguments& args, SetupConsole& console, SetupOutco
             outcome->message = kAlreadyRunningText;
             outcome->reason = "already-running";
             return outcome->exit = SetupExit::AlreadyRunning;
+        case StartupResult::InstanceUnchecked:
+            // The box is on standard error already; without the check no run may go on.
+            outcome->message = kInstanceCheckFailedText;
+            outcome->reason = "instance-check-failed";
+            return outcome->exit = SetupExit::StartupFailed;
         case StartupResult::ComFailed:
             outcome->message = L"COM could not be initialised";
             outcome->reason = "startup-failed";

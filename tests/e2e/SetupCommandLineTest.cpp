@@ -722,4 +722,16 @@ TEST_F(SetupCommandLineTest, LogFileGetsTheDayLogsLines) {
     EXPECT_GT(testing_support::ReadFileBytes(log).size(), copied.size());
 }
 
+// A single-instance mutex that cannot be made (a file in place of its directory) stops the
+// run before anything is asked or installed.
+TEST_F(SetupCommandLineTest, MutexThatCannotBeMadeStopsTheRun) {
+    testing_support::WriteFileBytes(root_.path() + "/mutex", "not a directory");
+    const SetupRun run = Setup({"install", "--no-start"});
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_EQ(run.json["reason"].asString(), "instance-check-failed");
+    EXPECT_EQ(run.json["message"].asString(), "检查安装程序运行状态失败，请稍后重试");
+    EXPECT_TRUE(Contains(run.err, "检查安装程序运行状态失败")) << run.err;
+    EXPECT_FALSE(fs::exists(root_.Native(L"C:\\Program Files\\zeruvoredur")));
+}
+
 }  // namespace

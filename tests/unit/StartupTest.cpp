@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <vector>
 
@@ -130,6 +131,63 @@ TEST_F(StartupTest, InstallerRunningInAnotherProcessIsNotDisturbed) {
     EXPECT_EQ(other.Wait(), 0);
     StartupSession afterwards;
     EXPECT_EQ(afterwards.Start(), StartupResult::Ready);
+}
+
+// Where the single-instance mutex cannot be made, another installer cannot be ruled out:
+// the start is refused with its own box, every time, instead of going on unguarded.
+TEST_F(StartupTest, MutexThatCannotBeMadeRefusesTheStart) {
+    const std::string mutexDir = root_.path() + "/mutex";
+    const std::string lockFile = mutexDir + "/" + WideToUtf8(kSingleInstanceMutexName) + ".lock";
+    struct Case {
+        const char* name;
+        std::function<void()> block;
+        bool unprivileged;
+    };
+    const Case cases[] = {
+        {"a directory in place of the lock file", [&] { fs::create_directories(lockFile); }, false},
+        {"a file in place of the mutex directory", [&] { testing_support::WriteFileBytes(mutexDir, "x"); }, false},
+        {"no permission to make the lock file",
+         [&] {
+             fs::create_directories(mutexDir);
+             fs::permissions(mutexDir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::permissions(mutexDir, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(mutexDir, ec);
+        c.block();
+        // Two tries: neither may go on, and neither is told that another installer runs.
+        auto startTwice = [] {
+            BoxRecorder recorder;
+            StartupSession first, second;
+            const bool refused = first.Start() == StartupResult::InstanceUnchecked &&
+                                 second.Start() == StartupResult::InstanceUnchecked;
+            const bool boxes = recorder.boxes.size() == 2 &&
+                               recorder.boxes[0].text == std::wstring(L"检查安装程序运行状态失败，请稍后重试") &&
+                               recorder.boxes[0].caption == std::wstring(L"错误提示") &&
+                               recorder.boxes[0].icon == platform::DialogIcon::Error;
+            return refused && boxes ? 0 : refused ? 1 : 2;
+        };
+        if (!c.unprivileged || !testing_support::RunsAsRoot()) {
+            EXPECT_EQ(startTwice(), 0);
+            continue;
+        }
+        // Root may write anywhere: the start runs as an unprivileged user in a child.
+        for (const auto& entry : fs::recursive_directory_iterator(root_.path(), ec)) {
+            if (entry.path() != mutexDir) fs::permissions(entry.path(), fs::perms::all, fs::perm_options::add, ec);
+        }
+        fs::permissions(root_.path(), fs::perms::all, fs::perm_options::add, ec);
+        testing_support::ChildProcess child([&] {
+            if (!testing_support::BecomeUnprivilegedUser()) return 100;
+            return startTwice();
+        });
+        EXPECT_EQ(child.Wait(), 0);
+    }
+    EXPECT_EQ(StartupSession::ExitCodeOf(StartupResult::InstanceUnchecked), 0);
 }
 
 TEST_F(StartupTest, StandalonePackageIsOpenedOnTheDownloadHost) {
