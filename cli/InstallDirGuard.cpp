@@ -26,7 +26,10 @@ bool HoldsInstallation(const std::wstring& dir, const std::wstring& clientExe) {
 std::string InstallDirRefusal(const std::wstring& dir, const std::wstring& clientExe, bool force,
                               std::string* reason) {
     if (force) return "";
-    const std::string shown = "'" + WideToUtf8(dir) + "'";
+    // Appended apart: "'" + a temporary trips GCC 12's -Wrestrict at -O3 (a false alarm).
+    std::string shown(1, '\'');
+    shown += WideToUtf8(dir);
+    shown += '\'';
     if (dir.size() >= 2 && platform::DriveTypeOf(dir.substr(0, 2)) == platform::DriveType::Remote) {
         if (reason != nullptr) *reason = "dir-network-drive";
         return shown + " is on a network drive (" + WideToUtf8(dir.substr(0, 2)) +

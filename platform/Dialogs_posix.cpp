@@ -42,7 +42,10 @@ DialogResult DefaultMessageBox(const MessageBoxRequest& request) {
 
 void RecordUnattendedMessageBox(const MessageBoxRequest& request, const std::wstring& answer) {
     std::string line = OneLine(request.caption) + "\t" + OneLine(request.text);
-    if (!answer.empty()) line += "\t" + OneLine(answer);
+    if (!answer.empty()) {
+        line += '\t';  // appended apart: "\t" + a temporary trips GCC 12's -Wrestrict at -O3
+        line += OneLine(answer);
+    }
     line += "\n";
     std::lock_guard<std::mutex> guard(g_lock);
     std::ofstream log(SystemRoot() + "/dialogs.log", std::ios::binary | std::ios::app);
