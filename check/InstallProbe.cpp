@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "check/InstallPathCheck.h"
 #include "platform/Registry.h"
 #include "support/FileUtil.h"
 #include "support/Log.h"
@@ -52,6 +53,12 @@ _CHECKTYPE DecideInstallType(bool requestSucceeded, const PackageInfo& package, 
     CUIHelp* context = CUIHelp::GetInstance();
     std::wstring value;
     if (!ReadRegString(kVendorKey, L"installDir", value)) return CHECK_INSTALL;
+    // A registered directory the install options would refuse (a drive root, a drive that is
+    // not there, no drive at all) is no installation: nothing is written there.
+    if (CheckInstallPath(value) != PathCheck::Ok) {
+        PROBE_LOG(LogLevel::Error, L" registered installDir refused [%ls] ", value.c_str());
+        return CHECK_INSTALL;
+    }
     context->installDir = value;
     if (!ReadRegString(kVendorKey, L"Start", value)) return CHECK_INSTALL;
     context->clientExe = value;

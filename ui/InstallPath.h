@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "check/InstallPathCheck.h"  // the checks of the confirmed text
+
 struct DriveFreeSpace {
     std::wstring root;  // "D:"
     uint64_t freeMiB = 0;
@@ -29,7 +31,3 @@ std::wstring ProposeInstallPath(std::wstring* installerPath = nullptr, std::wstr
 // default product folder.
 std::wstring BrowsedInstallPath(const std::wstring& dir, const std::wstring& installerPath);
 
-enum class PathCheck { Ok, Empty, NoDrive, DriveRoot };
-PathCheck CheckInstallPath(const std::wstring& text);
-// The message of a failed check (caption "错误提示"); empty text for Ok.
-const wchar_t* PathCheckMessage(PathCheck check);

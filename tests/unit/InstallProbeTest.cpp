@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 
 #include "app/UIHelp.h"
 #include "check/InstallProbe.h"
+#include "cli/RegisteredInstallation.h"
 #include "platform/Registry.h"
 #include "support/CaseName.h"
 #include "support/LogCapture.h"
@@ -135,6 +137,30 @@ TEST_P(InstallDecision, GivesTheCodeAndFillsTheContext) {
 
 INSTANTIATE_TEST_SUITE_P(Table, InstallDecision, ::testing::ValuesIn(kDecisions),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A registered directory gets the checks of a chosen one: where the install options would
+// refuse it, nothing is installed there, repaired there or uninstalled from there.
+TEST_F(ProbeFixture, RegisteredDirectoryTheInstallOptionsWouldRefuseIsNoInstallation) {
+    const wchar_t* const refused[] = {L"C:\\", L"C:", L"c:/", L"C:Apps", L"Q:\\Apps\\Orvane\\",
+                                      L"\\Apps\\Orvane\\", L"Apps\\Orvane\\", L""};
+    for (const wchar_t* dir : refused) {
+        SCOPED_TRACE(WideToUtf8(dir));
+        CUIHelp::ResetForTesting();
+        // The client file where the drive exists (a file on Q: would make the drive).
+        const bool onC = dir[0] == L'C' || dir[0] == L'c';
+        Install({dir, L"ovClient.exe", L"2.0.0.1", onC});
+        PackageInfo package;
+        package.size = 100;
+        package.version = L"2.0.0.1";
+        for (const char* line : {"", "uninstall", "repair"}) {
+            std::string commandLine = line;
+            EXPECT_EQ(CHECK_INSTALL, DecideInstallType(true, package, commandLine)) << line;
+        }
+        EXPECT_EQ(L"C:\\Program Files\\ZeruvoRedur", CUIHelp::GetInstance()->installDir) << "not taken over";
+        EXPECT_FALSE(ReadRegisteredInstallation().any) << "orvane-setup without the service agrees";
+    }
+    EXPECT_EQ(3u * std::size(refused), log_.Count(L"|[Error]| registered installDir refused [")) << log_.Text();
+}
 
 TEST_F(ProbeFixture, FailuresWriteTheirErrorLines) {
     PackageInfo package;
