@@ -108,7 +108,7 @@ bool CProcessWnd::SetProcessValue(uint64_t total, uint64_t current) {
 bool CProcessWnd::ErrorClose(const std::wstring& text) {
     platform::WriteDebugOutput(L"error close:" + text);
     WND_LOG(LogLevel::Debug, L"CProcessWnd::ErrorClose", L"error close:%ls", text.c_str());
-    platform::ShowMessageBox(text, L"错误", platform::DialogButtons::Ok, platform::DialogIcon::Error);
+    ShowMessageBox(text, L"错误", platform::DialogButtons::Ok, platform::DialogIcon::Error);
     Close(-1);
     return true;
 }

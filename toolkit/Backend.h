@@ -43,6 +43,13 @@ public:
     virtual void ApplyWindowLook(WindowHandle window, const WindowDescription& description) = 0;
     // The work area of the monitor that holds the window (or the primary one).
     virtual UiRect GetWorkArea(WindowHandle window) = 0;
+    // The screen rectangle of any live window of the toolkit (also another thread's);
+    // false when it is gone.
+    virtual bool GetNativeWindowRect(WindowHandle window, UiRect* screenRect) = 0;
+    // A disabled window takes no input (an owner while its modal window runs).
+    virtual void EnableNativeWindow(WindowHandle window, bool enable) = 0;
+    // Brings the window to the front and gives it the keyboard focus.
+    virtual void FocusNativeWindow(WindowHandle window) = 0;
     // The default position of a new window of that size.
     virtual UiRect DefaultWindowRect(int width, int height) = 0;
 
@@ -57,9 +64,11 @@ public:
     // A message was queued (possibly from another thread) for the queue's thread.
     virtual void WakeThread(ThreadQueue& /*queue*/) {}
 
-    // --- dialogs; both keep the calling thread's windows running while open.
-    virtual platform::DialogResult ShowMessageBox(const platform::MessageBoxRequest& request) = 0;
-    virtual bool BrowseForFolder(const std::wstring& title, std::wstring* chosen) = 0;
+    // --- dialogs; both keep the calling thread's windows running while open. owner is the
+    // window that shows the dialog (disabled while it is open), or 0 for none.
+    virtual platform::DialogResult ShowMessageBox(const platform::MessageBoxRequest& request,
+                                                  WindowHandle owner) = 0;
+    virtual bool BrowseForFolder(const std::wstring& title, std::wstring* chosen, WindowHandle owner) = 0;
 };
 
 }  // namespace toolkit

@@ -118,14 +118,22 @@ std::shared_ptr<ThreadQueue> CurrentThreadQueue() {
     return t_queue.queue;
 }
 
-bool DispatchOneMessage() {
+void PostQuitMessage(int code) {
+    CurrentThreadQueue()->Push(QueuedMessage{0, kMsgQuit, static_cast<uintptr_t>(static_cast<intptr_t>(code)), 0, nullptr});
+}
+
+DispatchResult DispatchOneMessage(int* quitCode) {
     std::shared_ptr<ThreadQueue> queue = CurrentThreadQueue();
     QueuedMessage m;
-    if (!queue->TryPop(&m)) return false;
+    if (!queue->TryPop(&m)) return DispatchResult::None;
+    if (m.target == 0 && m.msg == kMsgQuit) {
+        *quitCode = static_cast<int>(static_cast<intptr_t>(m.wParam));
+        return DispatchResult::Quit;
+    }
     WindowImplBase* window = detail::LookupWindow(m.target);
     if (window == nullptr) {
         DiscardMessage(m);
-        return true;
+        return DispatchResult::Dispatched;
     }
     intptr_t result = 0;
     try {
@@ -137,14 +145,30 @@ bool DispatchOneMessage() {
         std::fprintf(stderr, "toolkit: message %u ended by an exception\n", m.msg);
     }
     if (m.reply) m.reply->Complete(result);
-    return true;
+    return DispatchResult::Dispatched;
 }
 
 bool PumpMessagesUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     std::shared_ptr<ThreadQueue> queue = CurrentThreadQueue();
     auto deadline = std::chrono::steady_clock::now() + timeout;
+    // The box runs on: a quit waits for the loop around it.
+    bool quit = false;
+    int quitCode = 0;
+    struct PutBack {
+        bool& quit;
+        int& code;
+        ~PutBack() {
+            if (quit) PostQuitMessage(code);
+        }
+    } putBack{quit, quitCode};
     while (!done()) {
-        if (DispatchOneMessage()) continue;
+        int code = 0;
+        DispatchResult r = DispatchOneMessage(&code);
+        if (r == DispatchResult::Quit && !quit) {
+            quit = true;
+            quitCode = code;
+        }
+        if (r == DispatchResult::Dispatched) continue;
         auto now = std::chrono::steady_clock::now();
         if (now >= deadline) return done();
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);

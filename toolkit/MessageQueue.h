@@ -74,10 +74,18 @@ private:
 // The calling thread's queue, made on first use and shut down when the thread ends.
 std::shared_ptr<ThreadQueue> CurrentThreadQueue();
 
-// Dispatches one pending message of the calling thread; false when there was none.
-bool DispatchOneMessage();
+// Asks the calling thread's loops to end: a quit message with the code, after the messages
+// already queued.
+void PostQuitMessage(int code);
+
+enum class DispatchResult { None, Dispatched, Quit };
+// Dispatches one pending message of the calling thread. A quit message is taken out of
+// the queue and its code goes to *quitCode: the loop that met it puts it back when it ends
+// (PostQuitMessage), so the outer loop sees it too.
+DispatchResult DispatchOneMessage(int* quitCode);
 // Dispatches the calling thread's messages until done() holds or the timeout passes (a
-// modal box keeps its thread's windows alive this way). true when done() held.
+// modal box keeps its thread's windows alive this way). true when done() held. A quit
+// message met meanwhile is held and put back before it returns.
 bool PumpMessagesUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
 // Runs fn on the window's thread and waits for it; false when the window is gone or the

@@ -20,10 +20,10 @@ void Initialize(Backend* backend, const std::wstring& resourcePath) {
     SetResourcePath(resourcePath);
     if (backend == nullptr) return;
     platform::SetMessageBoxHandler([backend](const platform::MessageBoxRequest& request) {
-        return backend->ShowMessageBox(request);
+        return backend->ShowMessageBox(request, 0);
     });
     platform::SetFolderBrowserHandler([backend](const std::wstring& title, std::wstring* chosen) {
-        return backend->BrowseForFolder(title, chosen);
+        return backend->BrowseForFolder(title, chosen, 0);
     });
 }
 

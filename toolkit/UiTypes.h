@@ -36,6 +36,7 @@ constexpr int kUseDefault = INT_MIN;
 constexpr uint32_t kMsgDestroy = 0x0002;
 constexpr uint32_t kMsgSize = 0x0005;
 constexpr uint32_t kMsgClose = 0x0010;
+constexpr uint32_t kMsgQuit = 0x0012;  // to the thread, not a window: ends its loops
 constexpr uint32_t kMsgNcHitTest = 0x0084;
 constexpr uint32_t kMsgKeyDown = 0x0100;
 constexpr uint32_t kMsgChar = 0x0102;

@@ -1,5 +1,7 @@
 #include "toolkit/WindowImplBase.h"
 
+#include <algorithm>
+
 #include "platform/Dialogs.h"
 #include "platform/ProcessExit.h"
 #include "platform/Resources.h"
@@ -28,6 +30,7 @@ WindowHandle WindowImplBase::Create(WindowHandle parent, const std::wstring& tit
     Backend* backend = GetBackend();
     if (backend == nullptr || handle_.load() != 0) return 0;
     threadId_ = std::this_thread::get_id();
+    owner_ = parent;
     handle_.store(detail::RegisterWindow(this, CurrentThreadQueue()));
     alive_.store(true);
 
@@ -129,8 +132,15 @@ void WindowImplBase::CenterOnScreen() {
     Backend* backend = GetBackend();
     if (backend == nullptr || !IsWindow()) return;
     UiRect area = backend->GetWorkArea(GetHWND());
+    UiRect around = area;
+    if (owner_ != 0 && !backend->GetNativeWindowRect(owner_, &around)) around = area;
     UiRect r = GetWindowRect();
-    MoveTo(area.left + (area.Width() - r.Width()) / 2, area.top + (area.Height() - r.Height()) / 2);
+    int x = around.left + (around.Width() - r.Width()) / 2;
+    int y = around.top + (around.Height() - r.Height()) / 2;
+    // Kept on the work area; when too wide or high, the top right corner stays on it.
+    x = r.Width() > area.Width() ? area.right - r.Width() : std::clamp(x, area.left, area.right - r.Width());
+    y = r.Height() > area.Height() ? area.top : std::clamp(y, area.top, area.bottom - r.Height());
+    MoveTo(x, y);
 }
 
 void WindowImplBase::MoveTo(int x, int y) {
@@ -175,13 +185,44 @@ bool WindowImplBase::IsWindowVisible() const { return IsWindow() && visible_; }
 int WindowImplBase::RunModal() {
     if (!IsWindow() || std::this_thread::get_id() != threadId_) return lastCloseCode_;
     ShowWindow(ShowCommand::Normal);
+    Backend* ownerBackend = GetBackend();
+    if (owner_ != 0 && ownerBackend != nullptr) ownerBackend->EnableNativeWindow(owner_, false);
     std::shared_ptr<ThreadQueue> queue = CurrentThreadQueue();
+    bool quit = false;
+    int quitCode = 0;
     while (IsWindow()) {
-        if (DispatchOneMessage()) continue;
+        DispatchResult r = DispatchOneMessage(&quitCode);
+        if (r == DispatchResult::Quit) {
+            quit = true;
+            break;
+        }
+        if (r == DispatchResult::Dispatched) continue;
         if (Backend* backend = GetBackend()) backend->WaitForMessages(*queue, std::chrono::milliseconds(1000));
         else queue->WaitForMessage();
     }
+    GiveBackToOwner();
+    if (quit) PostQuitMessage(quitCode);
     return lastCloseCode_;
+}
+
+void WindowImplBase::GiveBackToOwner() {
+    Backend* backend = GetBackend();
+    if (owner_ == 0 || backend == nullptr) return;
+    backend->EnableNativeWindow(owner_, true);
+    backend->FocusNativeWindow(owner_);
+}
+
+platform::DialogResult WindowImplBase::ShowMessageBox(const std::wstring& text, const std::wstring& caption,
+                                                      platform::DialogButtons buttons, platform::DialogIcon icon) {
+    Backend* backend = GetBackend();
+    if (backend == nullptr) return platform::ShowMessageBox(text, caption, buttons, icon);
+    return backend->ShowMessageBox(platform::MessageBoxRequest{text, caption, buttons, icon}, IsWindow() ? GetHWND() : 0);
+}
+
+bool WindowImplBase::BrowseForFolder(const std::wstring& title, std::wstring* chosen) {
+    Backend* backend = GetBackend();
+    if (backend == nullptr) return platform::BrowseForFolder(title, chosen);
+    return backend->BrowseForFolder(title, chosen, IsWindow() ? GetHWND() : 0);
 }
 
 void WindowImplBase::Close(int code) {
@@ -277,6 +318,7 @@ intptr_t WindowImplBase::RouteWindowMessage(uint32_t msg, uintptr_t wParam, intp
 intptr_t WindowImplBase::OnCloseMessage(uintptr_t wParam, intptr_t lParam) {
     if (!IsWindow()) return 0;
     lastCloseCode_ = static_cast<int>(static_cast<intptr_t>(wParam));
+    GiveBackToOwner();
     bool handled = false;
     intptr_t result = OnCloseRequest(wParam, lParam, handled);
     if (!handled) DestroyWindow();

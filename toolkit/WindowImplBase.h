@@ -11,6 +11,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "platform/Dialogs.h"
 #include "toolkit/Backend.h"
 #include "toolkit/Controls.h"
 #include "toolkit/ImageInfo.h"
@@ -51,16 +52,25 @@ public:
                         uint32_t exStyle, int x = kUseDefault, int y = kUseDefault,
                         int width = kUseDefault, int height = kUseDefault);
     void SetIcon(int resourceNumber);  // the icon file of resource "ICON" <number>
-    void CenterOnScreen();             // on the work area of the window's monitor
+    // On the owner when there is one, else on the work area of the window's monitor; a
+    // window larger than the work area keeps its top right corner (the close button) on it.
+    void CenterOnScreen();
     void MoveTo(int x, int y);         // keeps the size
     void MoveWindow(int x, int y, int width, int height);
     UiRect GetWindowRect() const;  // screen rectangle; any thread
     void ShowWindow(ShowCommand command = ShowCommand::Normal);
     bool IsWindowVisible() const;
 
-    // Shows the window and runs the thread's messages until the window is destroyed;
-    // returns the code of the last close request addressed to it (0 when none).
+    // Shows the window, disables its owner and runs the thread's messages until the window
+    // is destroyed or a quit message arrives (put back for the outer loop); returns the code
+    // of the last close request addressed to it (0 when none). Each close request and the
+    // end of the loop enable the owner again and give it the focus.
     int RunModal();
+    WindowHandle GetOwner() const { return owner_; }
+    // Dialogs owned by this window (modal to it); without a backend the platform's own.
+    platform::DialogResult ShowMessageBox(const std::wstring& text, const std::wstring& caption,
+                                          platform::DialogButtons buttons, platform::DialogIcon icon);
+    bool BrowseForFolder(const std::wstring& title, std::wstring* chosen);
     // Marks the window as closing and posts a close request with the code. Any thread.
     void Close(int code);
     bool IsClosing() const;  // Close ran or the window is gone; any thread
@@ -137,11 +147,13 @@ private:
     void SetRectAndLayout(const UiRect& screenRect);
     intptr_t OnMouse(uint32_t msg, intptr_t lParam);
     intptr_t OnCloseMessage(uintptr_t wParam, intptr_t lParam);
+    void GiveBackToOwner();
 
     std::atomic<WindowHandle> handle_{0};
     std::atomic<bool> alive_{false};
     std::atomic<bool> closing_{false};
     std::thread::id threadId_;
+    WindowHandle owner_ = 0;
     int lastCloseCode_ = 0;
     bool visible_ = false;
     mutable std::mutex rectMutex_;

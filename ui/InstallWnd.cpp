@@ -151,7 +151,7 @@ bool CInstallWnd::OnReduceClick(Notification& n) {
 bool CInstallWnd::OnBrowseClick(Notification& n) {
     if (n.type != L"click") return true;
     std::wstring chosen;
-    if (!platform::BrowseForFolder(L"选择云电脑安装目录", &chosen) || chosen.empty()) return true;
+    if (!BrowseForFolder(L"选择云电脑安装目录", &chosen) || chosen.empty()) return true;
     if (auto* edit = ControlByName(L"path_edit")) edit->SetText(BrowsedInstallPath(chosen, installerPath));
     return true;
 }

@@ -110,6 +110,7 @@ TEST_P(InstallWindowRefuses, ShowsItsMessageAndStaysOpen) {
     EXPECT_EQ(L"错误提示", boxes[0].request.caption);
     EXPECT_EQ(platform::DialogIcon::Error, boxes[0].request.icon);
     EXPECT_EQ(platform::DialogButtons::Ok, boxes[0].request.buttons);
+    EXPECT_EQ(0u, boxes[0].owner) << "the path checks' boxes have no owner";
 
     auto record = session_.backend.FindWindow(kClass);
     ASSERT_TRUE(record);
@@ -269,6 +270,7 @@ TEST_P(InstallWindowBrowse, ProposesAFolderInsideTheChosenOne) {
     const auto browsers = user().FolderBrowsers();
     ASSERT_EQ(1u, browsers.size());
     EXPECT_EQ(L"选择云电脑安装目录", browsers[0].title);
+    EXPECT_EQ(run_->handle(), browsers[0].owner) << "the browser is modal to the window";
 }
 
 const BrowseCase kBrowse[] = {

@@ -144,6 +144,7 @@ TEST_F(ProgressWindowTest, ErrorTaskShowsOneBoxThenClosesWithMinusOne) {
     EXPECT_EQ(boxes[0].request.caption, L"错误");
     EXPECT_EQ(boxes[0].request.icon, platform::DialogIcon::Error);
     EXPECT_EQ(boxes[0].request.buttons, platform::DialogButtons::Ok);
+    EXPECT_EQ(boxes[0].owner, CProcessWnd::GetInstance()->GetHWND()) << "the box is modal to the progress window";
 }
 
 TEST_F(ProgressWindowTest, TasksAfterCloseAreDropped) {

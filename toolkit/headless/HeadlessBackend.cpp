@@ -77,6 +77,26 @@ UiRect HeadlessBackend::GetWorkArea(WindowHandle) {
     return workArea_;
 }
 
+bool HeadlessBackend::GetNativeWindowRect(WindowHandle window, UiRect* screenRect) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    HeadlessWindowRecord* r = Find(window);
+    if (r == nullptr || r->destroyed) return false;
+    *screenRect = r->rect;
+    return true;
+}
+
+void HeadlessBackend::EnableNativeWindow(WindowHandle window, bool enable) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (HeadlessWindowRecord* r = Find(window)) r->enabled = enable;
+    changed_.notify_all();
+}
+
+void HeadlessBackend::FocusNativeWindow(WindowHandle window) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (HeadlessWindowRecord* r = Find(window)) ++r->focusCount;
+    changed_.notify_all();
+}
+
 UiRect HeadlessBackend::DefaultWindowRect(int width, int height) {
     std::lock_guard<std::mutex> lock(mutex_);
     // Cascades like a desktop does; a window without a size gets a small one.
@@ -102,12 +122,13 @@ bool HeadlessBackend::WaitOnDialog(const std::function<bool()>& done) {
     return PumpMessagesUntil(done, timeout);
 }
 
-platform::DialogResult HeadlessBackend::ShowMessageBox(const platform::MessageBoxRequest& request) {
+platform::DialogResult HeadlessBackend::ShowMessageBox(const platform::MessageBoxRequest& request,
+                                                       WindowHandle owner) {
     size_t index;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         index = boxes_.size();
-        boxes_.push_back(MessageBoxRecord{request, std::nullopt, false});
+        boxes_.push_back(MessageBoxRecord{request, owner, std::nullopt, false});
         boxThreads_.push_back(CurrentThreadQueue());
         if (!boxAnswers_.empty()) {
             boxes_[index].answer = boxAnswers_.front();
@@ -133,12 +154,12 @@ platform::DialogResult HeadlessBackend::ShowMessageBox(const platform::MessageBo
     return *box.answer;
 }
 
-bool HeadlessBackend::BrowseForFolder(const std::wstring& title, std::wstring* chosen) {
+bool HeadlessBackend::BrowseForFolder(const std::wstring& title, std::wstring* chosen, WindowHandle owner) {
     size_t index;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         index = folders_.size();
-        folders_.push_back(FolderBrowserRecord{title, false, std::nullopt, false});
+        folders_.push_back(FolderBrowserRecord{title, owner, false, std::nullopt, false});
         folderThreads_.push_back(CurrentThreadQueue());
         if (!folderAnswers_.empty()) {
             folders_[index].answered = true;

@@ -27,6 +27,8 @@ struct HeadlessWindowRecord {
     bool visible = false;
     bool everShown = false;
     bool destroyed = false;
+    bool enabled = true;
+    int focusCount = 0;       // times the window was brought to the front with the focus
     ShowCommand lastShow = ShowCommand::Hide;
     int iconResource = 0;     // 0: SetIcon never called
     size_t iconBytes = 0;     // 0: the icon resource was missing
@@ -38,12 +40,14 @@ struct HeadlessWindowRecord {
 
 struct MessageBoxRecord {
     platform::MessageBoxRequest request;
+    WindowHandle owner = 0;
     std::optional<platform::DialogResult> answer;  // empty while the box is open
     bool timedOut = false;  // nobody answered in time; the box took its default
 };
 
 struct FolderBrowserRecord {
     std::wstring title;
+    WindowHandle owner = 0;
     bool answered = false;
     std::optional<std::wstring> chosen;  // empty: cancelled
     bool timedOut = false;
@@ -62,10 +66,13 @@ public:
     void SetNativeWindowIcon(WindowHandle window, int resourceNumber, const void* data, size_t size) override;
     void ApplyWindowLook(WindowHandle window, const WindowDescription& description) override;
     UiRect GetWorkArea(WindowHandle window) override;
+    bool GetNativeWindowRect(WindowHandle window, UiRect* screenRect) override;
+    void EnableNativeWindow(WindowHandle window, bool enable) override;
+    void FocusNativeWindow(WindowHandle window) override;
     UiRect DefaultWindowRect(int width, int height) override;
     void Invalidate(WindowHandle window, const UiRect& clientRect) override;
-    platform::DialogResult ShowMessageBox(const platform::MessageBoxRequest& request) override;
-    bool BrowseForFolder(const std::wstring& title, std::wstring* chosen) override;
+    platform::DialogResult ShowMessageBox(const platform::MessageBoxRequest& request, WindowHandle owner) override;
+    bool BrowseForFolder(const std::wstring& title, std::wstring* chosen, WindowHandle owner) override;
 
     // ---- Windows
     std::vector<HeadlessWindowRecord> Windows() const;  // in creation order
