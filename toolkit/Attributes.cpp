@@ -120,6 +120,10 @@ ImageRef ParseImageRef(std::wstring_view text) {
             ref.file = std::wstring(value);
         } else if (key == L"dest") {
             ref.hasDest = ParseRect(value, &ref.dest);
+        } else if (key == L"source") {
+            ref.hasSource = ParseRect(value, &ref.source);
+        } else if (key == L"corner") {
+            ParseRect(value, &ref.corner);
         }
         i = end + 1;
     }

@@ -26,6 +26,9 @@ struct ImageRef {
     std::wstring file;
     bool hasDest = false;
     UiRect dest;  // where the image goes, relative to the control
+    bool hasSource = false;
+    UiRect source;  // the part of the image drawn
+    UiRect corner;  // nine-grid: edges of the image that keep their size when stretched
     std::wstring text;  // the attribute as written
 
     bool IsEmpty() const { return file.empty(); }

@@ -72,6 +72,19 @@ TEST(ImageRefTest, ReadsFileAndDestination) {
     EXPECT_TRUE(toolkit::ParseImageRef(L"dest='1,2,3,4'").IsEmpty()) << "no file, nothing to draw";
 }
 
+TEST(ImageRefTest, ReadsSourceAndCorners) {
+    toolkit::ImageRef r = toolkit::ParseImageRef(L"file='shadow.png' source='0,0,30,30' corner='5,6,7,8' fade='9'");
+    EXPECT_EQ(r.file, L"shadow.png");
+    EXPECT_TRUE(r.hasSource);
+    EXPECT_EQ(r.source, (UiRect{0, 0, 30, 30}));
+    EXPECT_EQ(r.corner, (UiRect{5, 6, 7, 8}));
+    EXPECT_FALSE(r.hasDest);
+
+    r = toolkit::ParseImageRef(L"file='a.png' source='x'");
+    EXPECT_FALSE(r.hasSource) << "an unreadable source draws the whole image";
+    EXPECT_EQ(r.corner, UiRect{});
+}
+
 // A GIF of a 7 x 5 screen with two 1 x 1 frames.
 std::string TwoFrameGif() {
     std::string header("GIF89a\x07\x00\x05\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff", 19);
