@@ -50,14 +50,14 @@ void UnattendedBackend::ShowNativeWindow(toolkit::WindowHandle window, toolkit::
     }
 }
 
-platform::DialogResult UnattendedBackend::ShowMessageBox(const platform::MessageBoxRequest& request) {
+platform::DialogResult UnattendedBackend::ShowMessageBox(const platform::MessageBoxRequest& request, toolkit::WindowHandle owner) {
     const platform::DialogResult fallback = request.buttons == platform::DialogButtons::OkCancel
                                                 ? platform::DialogResult::Cancel
                                                 : platform::DialogResult::Ok;
     Say(FormatA("message box \"%s: %s\"; nobody can answer it, it takes %s in %d s",
                 WideToUtf8(request.caption).c_str(), WideToUtf8(request.text).c_str(),
                 WideToUtf8(AnswerName(fallback)).c_str(), static_cast<int>(kBoxTimeout.count())));
-    const platform::DialogResult answer = HeadlessBackend::ShowMessageBox(request);
+    const platform::DialogResult answer = HeadlessBackend::ShowMessageBox(request, owner);
     platform::RecordUnattendedMessageBox(request, AnswerName(answer));
     return answer;
 }

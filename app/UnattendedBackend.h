@@ -17,7 +17,7 @@ public:
     UnattendedBackend();
 
     void ShowNativeWindow(toolkit::WindowHandle window, toolkit::ShowCommand command) override;
-    platform::DialogResult ShowMessageBox(const platform::MessageBoxRequest& request) override;
+    platform::DialogResult ShowMessageBox(const platform::MessageBoxRequest& request, toolkit::WindowHandle owner) override;
 
 private:
     std::mutex lock_;

@@ -7,20 +7,14 @@
 
 #include "app/Driver.h"
 #include "app/InstallerCommandLine.h"
-#include "app/UnattendedBackend.h"
+#include "app/InstallerBackend.h"
 #include "support/Log.h"
 
 namespace {
 
 constexpr uint32_t kLogToFileOnly = 2;
 
-// This build has no windowed backend yet: the run goes on without showing its windows.
-std::unique_ptr<toolkit::Backend> ChooseBackend() {
-    std::fprintf(stderr,
-                 "OrvaneInstaller: no backend of this build can show windows; running headless "
-                 "(nothing is shown, message boxes take their default answer)\n");
-    return std::make_unique<UnattendedBackend>();
-}
+std::unique_ptr<toolkit::Backend> ChooseBackend() { return MakeInstallerBackend(); }
 
 }  // namespace
 
