@@ -2,7 +2,9 @@
 // The POST every service request goes through: HTTPS on port 443 first, verified against
 // the CA bundle "cacert.pem" when one is found, and the same request again over plain
 // HTTP on port 80 when the HTTPS attempt brought back no response text. Each attempt has
-// its own client and connection; status codes are never looked at.
+// its own client and connection; status codes are never looked at. The whole exchange,
+// both attempts, ends within 15 seconds however slowly a server answers, and an answer of
+// more than 1 MiB is refused unread (the response stays empty).
 #include <string>
 
 #include <httplib.h>
@@ -12,8 +14,8 @@ void httplib_request_muti(const std::string& host, const std::string& path,
                           const httplib::Headers& headers, const std::string& body,
                           std::string& response);
 
-// One attempt with the content type "application/json" and 5-second connection and read
-// time-outs. The response becomes the answer's body, whatever its status; it is left as
+// One attempt with the content type "application/json", 5-second connection and read
+// time-outs and a 15-second deadline. The response becomes the answer's body, whatever its status; it is left as
 // it was when no answer came (no connection, TLS or certificate failure, time-out).
 void httplib_request(const std::string& host, const std::string& path,
                      const httplib::Headers& headers, const std::string& body,

@@ -1,5 +1,8 @@
 // The request helper against the development server on loopback.
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <thread>
 #include <map>
 #include <string>
 
@@ -86,6 +89,28 @@ TEST_F(HttpRequest, RefusedHttpsFallsBackToHttp) {
     const auto requests = server_.Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].scheme, "http");
+}
+
+// A server that drips its answer (2 bytes a second, some 100 s for one answer) holds the
+// exchange no longer than its deadline, both attempts together.
+TEST_F(HttpRequest, DrippingServerIsGivenUpAtTheDeadline) {
+    ASSERT_TRUE(StageCaBundle());
+    StartServer({"--fault", "throttle=2"});
+    std::promise<std::string> done;
+    std::future<std::string> response = done.get_future();
+    std::thread([this, &done] { done.set_value(Post()); }).detach();
+    ASSERT_EQ(response.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "still waiting";
+    EXPECT_EQ(response.get(), "");
+    EXPECT_EQ(log_.Count(L"[Error]|request /pc/UpdateRequest given up: deadline"), 2u) << WideToUtf8(log_.Text());
+    EXPECT_EQ(log_.Count(L"https turn to http"), 1u);
+}
+
+TEST_F(HttpRequest, AnswerBeyondOneMebibyteIsRefused) {
+    ASSERT_TRUE(StageCaBundle());
+    StartServer({"--fault", "answer-huge"});
+    EXPECT_EQ(Post(), "");
+    EXPECT_EQ(log_.Count(L"[Error]|answer of /pc/UpdateRequest refused: larger than 1048576 bytes"), 2u)
+        << WideToUtf8(log_.Text());
 }
 
 TEST_F(HttpRequest, HostAnsweringOnNeitherPortLeavesTheResponseAsItWas) {

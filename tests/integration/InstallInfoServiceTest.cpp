@@ -154,6 +154,8 @@ TEST_F(InstallInfo, AnswersOfEveryKind) {
         {"wrong-crc", true, false, nullptr},
         {"https-empty", true, false, nullptr},
         {"https-500", false, true, L"[Error]| Get /pc/UpdateRequest readerUpdate.parse false"},
+        // 8 MiB of blanks before the JSON line: refused unread on both schemes.
+        {"answer-huge", false, true, L"[Error]| Get /pc/UpdateRequest readerUpdate.parse false"},
     };
     for (const FaultRow& row : rows) {
         SCOPED_TRACE(row.fault);

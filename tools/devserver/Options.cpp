@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 
@@ -16,6 +17,7 @@ const std::map<std::string, Fault>& FaultNames() {
         {"not-success", Fault::NotSuccess},     {"wrong-crc", Fault::WrongCrc},
         {"size-nan", Fault::SizeNotNumber},     {"package-drop", Fault::PackageDrop},
         {"package-slow", Fault::PackageSlow},   {"package-404", Fault::Package404},
+        {"answer-huge", Fault::AnswerHuge},     {"no-range", Fault::NoRange},
     };
     return names;
 }
@@ -25,6 +27,31 @@ bool ParsePort(const std::string& text, int* port) {
     const long value = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || value < 0 || value > 65535) return false;
     *port = static_cast<int>(value);
+    return true;
+}
+
+bool ParseCount(const std::string& text, uint64_t* value) {
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    *value = std::stoull(text);
+    return true;
+}
+
+// NAME=VALUE faults: drop-at=N[,once|each], throttle=N, latency=MS, change-after=N.
+bool ParseValueFault(const std::string& name, const std::string& value, Options* options) {
+    uint64_t n = 0;
+    if (name == "drop-at") {
+        const size_t comma = value.find(',');
+        const std::string mode = comma == std::string::npos ? "once" : value.substr(comma + 1);
+        if (!ParseCount(value.substr(0, comma), &n) || n == 0 || (mode != "once" && mode != "each")) return false;
+        options->dropAt = n;
+        options->dropEach = mode == "each";
+        return true;
+    }
+    if (!ParseCount(value, &n) || n == 0) return false;
+    if (name == "throttle") options->throttle = n;
+    else if (name == "latency" && n < 600000) options->latencyMs = static_cast<unsigned>(n);
+    else if (name == "change-after" && n < 1000000) options->changeAfter = static_cast<unsigned>(n);
+    else return false;
     return true;
 }
 
@@ -51,7 +78,13 @@ std::string UsageText() {
         "  --slow-ms N         total pause of the package-slow fault (2000)\n"
         "  --fault NAME        may be repeated:";
     for (const auto& [name, fault] : FaultNames()) text += " " + name;
-    return text + "\n";
+    return text +
+           "\n"
+           "  --fault drop-at=N[,once|each]  cut a package answer after N bytes: only the first\n"
+           "                      one (once) or every one that is longer (each)\n"
+           "  --fault throttle=N  send every answer body at N bytes per second per connection\n"
+           "  --fault latency=MS  wait MS before each answer\n"
+           "  --fault change-after=N  serve another file (same size) after N package requests\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
@@ -85,7 +118,13 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
         else if (arg == "--cert") options->cert = value;
         else if (arg == "--key") options->key = value;
         else if (arg == "--slow-ms") options->slowMs = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
-        else if (arg == "--fault") {
+        else if (arg == "--fault" && value.find('=') != std::string::npos) {
+            const size_t eq = value.find('=');
+            if (!ParseValueFault(value.substr(0, eq), value.substr(eq + 1), options)) {
+                *error = "bad fault: " + value;
+                return false;
+            }
+        } else if (arg == "--fault") {
             const auto it = FaultNames().find(value);
             if (it == FaultNames().end()) {
                 *error = "unknown fault: " + value;

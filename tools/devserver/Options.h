@@ -1,5 +1,6 @@
 #pragma once
 // Command line of orvane-devserver.
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -18,6 +19,8 @@ enum class Fault {
     PackageDrop,    // package connection closed after half of the bytes
     PackageSlow,    // package sent in pieces with pauses (bounded in total)
     Package404,     // package requests answered with 404
+    AnswerHuge,     // install answer: 8 MiB of blanks, CR LF, then the JSON
+    NoRange,        // package: Range ignored, always 200 with the whole file
 };
 
 struct Options {
@@ -33,6 +36,12 @@ struct Options {
     std::string cert, key;    // server certificate and key (PEM)
     unsigned slowMs = 2000;   // total pause of the slow package
     std::set<Fault> faults;
+    // Faults with a value (0: off).
+    uint64_t dropAt = 0;          // package response cut after this many bytes
+    bool dropEach = false;        // ... every such response, not only the first one
+    uint64_t throttle = 0;        // bytes per second of every answer body, per connection
+    unsigned latencyMs = 0;       // pause before each answer
+    unsigned changeAfter = 0;     // package requests after which another file is served
 
     bool Has(Fault f) const { return faults.count(f) != 0; }
 };

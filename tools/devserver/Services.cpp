@@ -1,6 +1,8 @@
 #include "Services.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <cctype>
 #include <filesystem>
@@ -158,6 +160,17 @@ void DevServices::Record(const httplib::Request& req, bool https) {
     requests_.Append(entry);
 }
 
+void DevServices::Answer(httplib::Response& res, const std::string& body, const char* type) const {
+    if (options_.throttle == 0 || body.empty()) {
+        res.set_content(body, type);
+        return;
+    }
+    const uint64_t pace = options_.throttle;
+    res.set_content_provider(body.size(), type, [body, pace](size_t offset, size_t length, httplib::DataSink& sink) {
+        return SendPaced(body, offset, length, pace, sink);
+    });
+}
+
 bool DevServices::AnswerHttpsFault(httplib::Response& res, bool https) const {
     if (!https) return false;
     if (options_.Has(Fault::HttpsEmpty)) {
@@ -167,7 +180,7 @@ bool DevServices::AnswerHttpsFault(httplib::Response& res, bool https) const {
     }
     if (options_.Has(Fault::Https500)) {
         res.status = 500;
-        res.set_content("devserver: simulated failure", "text/plain");
+        Answer(res, "devserver: simulated failure", "text/plain");
         return true;
     }
     return false;
@@ -180,7 +193,8 @@ void DevServices::HandleInstallInfo(const httplib::Request& req, httplib::Respon
     if (options_.Has(Fault::NotJson)) body = "<html>service unavailable</html>";
     else if (options_.Has(Fault::JsonCrLf)) body += "\r\n";
     else if (options_.Has(Fault::StatusLine)) body = "HTTP/1.1 200 OK\r\n" + body;
-    res.set_content(body, "application/json");
+    else if (options_.Has(Fault::AnswerHuge)) body = std::string(8u << 20, ' ') + "\r\n" + body;
+    Answer(res, body, "application/json");
 }
 
 void DevServices::HandleReport(const httplib::Request& req, httplib::Response& res, bool https) {
@@ -211,7 +225,21 @@ void DevServices::HandleReport(const httplib::Request& req, httplib::Response& r
     for (const std::string& field : fields) list.append(field);
     entry["fields"] = list;
     reports_.Append(entry);
-    res.set_content("{\"code\":0,\"message\":\"ok\"}", "application/json");
+    Answer(res, "{\"code\":0,\"message\":\"ok\"}", "application/json");
+}
+
+SendPlan DevServices::PlanPackageAnswer(bool* other) {
+    const unsigned request = ++packageRequests_;
+    *other = options_.changeAfter != 0 && request > options_.changeAfter;
+    SendPlan plan;
+    plan.invert = *other;
+    plan.dropHalfway = options_.Has(Fault::PackageDrop);
+    if (options_.Has(Fault::PackageSlow)) {
+        const uint64_t pieces = std::max<uint64_t>(1, (package_.size + kPieceSize - 1) / kPieceSize);
+        plan.pauseMs = static_cast<unsigned>(std::min<uint64_t>(100, options_.slowMs / pieces));
+    }
+    plan.bytesPerSecond = options_.throttle;
+    return plan;
 }
 
 void DevServices::HandlePackage(const httplib::Request& req, httplib::Response& res, bool https) {
@@ -221,21 +249,35 @@ void DevServices::HandlePackage(const httplib::Request& req, httplib::Response& 
         res.set_content("<html><body>404 Not Found</body></html>", "text/html");
         return;
     }
+    if (options_.Has(Fault::NoRange)) {
+        // The library answers a Range by itself; a server that knows none ignores it.
+        const_cast<httplib::Request&>(req).ranges.clear();
+        res.status = 200;
+    } else {
+        res.set_header("Accept-Ranges", "bytes");
+    }
     if (!RangesSatisfiable(req, package_.size)) {
         res.status = 416;
         res.set_header("Content-Range", "bytes */" + std::to_string(package_.size));
         return;
     }
-    SendPlan plan;
-    plan.dropHalfway = options_.Has(Fault::PackageDrop);
-    if (options_.Has(Fault::PackageSlow)) {
-        const uint64_t pieces = std::max<uint64_t>(1, (package_.size + kPieceSize - 1) / kPieceSize);
-        plan.pauseMs = static_cast<unsigned>(std::min<uint64_t>(100, options_.slowMs / pieces));
-    }
+    bool other = false;
+    SendPlan plan = PlanPackageAnswer(&other);
+    char etag[32];
+    std::snprintf(etag, sizeof etag, "\"%08x-%llx\"", other ? package_.invertedCrc : package_.crc,
+                  static_cast<unsigned long long>(package_.size));
+    res.set_header("ETag", etag);
     const PackageFile& package = package_;
+    const uint64_t cutAfter = options_.dropAt;
+    const bool cutEach = options_.dropEach;
+    std::atomic<bool>* cutOnce = &cutOnce_;
     res.set_content_provider(
         static_cast<size_t>(package.size), "application/octet-stream",
-        [&package, plan](size_t offset, size_t length, httplib::DataSink& sink) {
+        [&package, plan, cutAfter, cutEach, cutOnce](size_t offset, size_t length, httplib::DataSink& sink) mutable {
+            // Decided when the answer's bytes start: only an answer longer than the cut is cut.
+            if (cutAfter != 0 && length > cutAfter && (cutEach || !cutOnce->exchange(true))) {
+                plan.cutAfter = cutAfter;
+            }
             return SendPackageRange(package, offset, length, plan, sink);
         });
 }
@@ -260,6 +302,13 @@ void DevServices::Register(httplib::Server& server, bool https) {
     for (const std::string& path : {PackagePath(), std::string("/person/cloud_pc.7z")}) {
         server.Get(std::regex_replace(path, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)"),
                    [this, https](const Request& q, Response& r) { HandlePackage(q, r, https); });
+    }
+    if (options_.latencyMs != 0) {
+        const unsigned latency = options_.latencyMs;
+        server.set_pre_routing_handler([latency](const Request&, Response&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(latency));
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
     }
     server.set_logger([https](const Request& q, const Response& r) {
         std::printf("%s %s %s -> %d\n", https ? "https" : "http", q.method.c_str(), q.path.c_str(), r.status);

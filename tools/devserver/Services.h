@@ -1,6 +1,7 @@
 #pragma once
 // The outside services the installer talks to, played on one address: the install
 // service, the user agreement page, the reporting service and the package host.
+#include <atomic>
 #include <string>
 
 #include "Options.h"
@@ -32,12 +33,17 @@ private:
     void HandleReport(const httplib::Request& req, httplib::Response& res, bool https);
     void HandlePackage(const httplib::Request& req, httplib::Response& res, bool https);
     void HandleAgreement(const httplib::Request& req, httplib::Response& res, bool https);
+    // An answer body, sent at the throttle fault's pace when it is set.
+    void Answer(httplib::Response& res, const std::string& body, const char* type) const;
+    SendPlan PlanPackageAnswer(bool* other);
 
     const Options& options_;
     PackageFile package_;
     bool havePackage_ = false;
     JsonLines reports_;
     JsonLines requests_;
+    std::atomic<unsigned> packageRequests_{0};
+    std::atomic<bool> cutOnce_{false};
 };
 
 // Upper-case hexadecimal MD5 of the text a report is signed with.

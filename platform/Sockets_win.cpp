@@ -1,0 +1,7 @@
+#include "platform/Sockets.h"
+
+namespace platform {
+
+void PrepareSockets() {}
+
+}  // namespace platform
