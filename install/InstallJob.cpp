@@ -9,6 +9,7 @@
 #include "comm/HttpLibDownLoad.h"
 #include "comm/InstallerReportData.h"
 #include "install/Extract7z.h"
+#include "install/ExtractSpace.h"
 #include "install/PackageCrc.h"
 #include "install/ProcessControl.h"
 #include "install/Registration.h"
@@ -38,9 +39,22 @@ JobResult Fail(JobResult result) {
     return result;
 }
 
-// A leftover package file of an earlier run. Only a file: a directory of that name is
-// not ours to remove (the download then fails to open its file).
-void RemoveStalePackage(const std::wstring& pkg) { platform::DeleteFileAt(pkg); }
+PackageAnnouncement Announcement() {
+    const PackageInfo& package = HttpInstallInfo::Instance()->package;
+    return PackageAnnouncement{WideToUtf8(package.downUrl), package.size, package.crc};
+}
+
+// A leftover package file of an earlier run, unless it is a partial download of the
+// package now announced, which the download continues. Only a file: a directory of that
+// name is not ours to remove (the download then fails to open its file).
+void RemoveStalePackage(const std::wstring& pkg) {
+    if (HasResumablePackage(pkg, Announcement())) {
+        JOB_LOG(LogLevel::Info, L"partial package of an earlier run continues");
+        return;
+    }
+    platform::DeleteFileAt(pkg);
+    DiscardResumeRecord(pkg);
+}
 
 JobResult Download(JobUi& ui, const std::wstring& pkg) {
     const DownloadProgressFn progress = [&ui](uint64_t total, uint64_t current) {
@@ -50,7 +64,7 @@ JobResult Download(JobUi& ui, const std::wstring& pkg) {
     const std::string url = WideToNarrow(HttpInstallInfo::Instance()->package.downUrl);
     std::string host, path;
     if (SplitUrl(url, host, path)) {
-        if (httplib_down_muti(host, path, pkg, progress) != 0) {
+        if (httplib_down_muti(host, path, pkg, progress, Announcement()) != 0) {
             Report(REPORT_DOWNLOAD_FAILED, std::to_string(ui.Percent()));
             return Fail(JobResult::HttpsDownloadFailed);
         }
@@ -149,10 +163,14 @@ JobResult RunInstallJob(JobUi& ui) {
     if (JobResult r = Download(ui, pkg); r != JobResult::Done) return r;
     Report(REPORT_DOWNLOAD_DONE);
 
-    if (!PackagePasses(pkg)) {
+    const bool passes = PackagePasses(pkg);
+    DiscardResumeRecord(pkg);  // checked whole: a later run starts anew
+    if (!passes) {
         Report(REPORT_CRC_FAILED, std::to_string(ui.Percent()));
         return Fail(JobResult::CrcFailed);
     }
+    // Before the running client is ended or any of its files is touched.
+    if (!ExtractionFits(pkg, context.installDir)) return Fail(JobResult::ExtractFailed);
     if (!EndRunning(context.clientExe)) return Fail(JobResult::CloseClientFailed);
     if (!EndRunning(kBrowserProcess)) return Fail(JobResult::CloseBrowserFailed);
 

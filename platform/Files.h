@@ -52,6 +52,16 @@ public:
     bool Read(void* data, size_t size, size_t* got);
     bool Close();  // false when the system reports a failure (data may not have reached the disk)
 
+    // Writes all bytes at the offset without using the file position, so threads may write
+    // different ranges of one open file at once (WriteFile with an offset on Windows).
+    bool WriteAt(uint64_t offset, const void* data, size_t size);
+    // Makes the file at least `size` bytes long with that space taken on the disk now, so a
+    // full disk fails here and not half way through the writes; new bytes read as zero.
+    bool Reserve(uint64_t size);
+    // Cuts or extends the file to exactly `size` bytes (SetEndOfFile).
+    bool Resize(uint64_t size);
+    bool Size(uint64_t* size) const;
+
 private:
     std::intptr_t handle_ = -1;  // descriptor (POSIX) or HANDLE (Windows); -1: none
 };

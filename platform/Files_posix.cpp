@@ -183,6 +183,57 @@ bool File::Close() {
     return FailWithErrno(errno);
 }
 
+bool File::WriteAt(uint64_t offset, const void* data, size_t size) {
+    if (static_cast<int>(handle_) < 0) {
+        SetLastError(6);
+        return false;
+    }
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(static_cast<int>(handle_), bytes + done, size - done, static_cast<off_t>(offset + done));
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return FailWithErrno(n < 0 ? errno : ENOSPC);
+        }
+    }
+    return true;
+}
+
+bool File::Reserve(uint64_t size) {
+    if (static_cast<int>(handle_) < 0) {
+        SetLastError(6);
+        return false;
+    }
+    if (size == 0) return true;
+    int result;
+    do {
+        result = ::posix_fallocate(static_cast<int>(handle_), 0, static_cast<off_t>(size));
+    } while (result == EINTR);
+    return result == 0 || FailWithErrno(result);
+}
+
+bool File::Resize(uint64_t size) {
+    if (static_cast<int>(handle_) < 0) {
+        SetLastError(6);
+        return false;
+    }
+    return ::ftruncate(static_cast<int>(handle_), static_cast<off_t>(size)) == 0 || FailWithErrno(errno);
+}
+
+bool File::Size(uint64_t* size) const {
+    struct stat st;
+    if (static_cast<int>(handle_) < 0 || ::fstat(static_cast<int>(handle_), &st) != 0) {
+        SetLastError(static_cast<int>(handle_) < 0 ? 6 : detail::WindowsError(errno));
+        return false;
+    }
+    *size = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
 bool DeleteFileAt(const std::wstring& path) {
     const std::string native = ToNativePath(path);
     struct stat st;

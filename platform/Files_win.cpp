@@ -140,6 +140,50 @@ bool File::Close() {
     return closed || FailWithSystemError();
 }
 
+bool File::WriteAt(uint64_t offset, const void* data, size_t size) {
+    if (!IsOpen()) return detail::FailWith(ERROR_INVALID_HANDLE);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        // An explicit offset per call: writers of different ranges do not share a position.
+        OVERLAPPED at{};
+        const uint64_t where = offset + done;
+        at.Offset = static_cast<DWORD>(where);
+        at.OffsetHigh = static_cast<DWORD>(where >> 32);
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - done, 1u << 30));
+        DWORD n = 0;
+        if (!::WriteFile(AsHandle(handle_), bytes + done, chunk, &n, &at)) return FailWithSystemError();
+        if (n == 0) return detail::FailWith(ERROR_DISK_FULL);
+        done += n;
+    }
+    return true;
+}
+
+bool File::Size(uint64_t* size) const {
+    if (!IsOpen()) return detail::FailWith(ERROR_INVALID_HANDLE);
+    LARGE_INTEGER current{};
+    if (!::GetFileSizeEx(AsHandle(handle_), &current)) return FailWithSystemError();
+    *size = static_cast<uint64_t>(current.QuadPart);
+    return true;
+}
+
+bool File::Resize(uint64_t size) {
+    if (!IsOpen()) return detail::FailWith(ERROR_INVALID_HANDLE);
+    LARGE_INTEGER to{};
+    to.QuadPart = static_cast<LONGLONG>(size);
+    if (!::SetFilePointerEx(AsHandle(handle_), to, nullptr, FILE_BEGIN) || !::SetEndOfFile(AsHandle(handle_))) {
+        return FailWithSystemError();
+    }
+    return true;
+}
+
+bool File::Reserve(uint64_t size) {
+    uint64_t current = 0;
+    if (!Size(&current)) return false;
+    // Moving the end of the file allocates its clusters: a full disk fails here.
+    return current >= size || Resize(size);
+}
+
 bool DeleteFileAt(const std::wstring& path) {
     if (path.empty()) return FailEmptyPath();
     const std::wstring systemPath = ExtendedPath(path);

@@ -527,9 +527,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {"https"}, "crc-mismatch", {"not the one the install service announced"}},
         ServerFault{"HttpsRefusedHttpServes", {"--fault", "https-refused"}, true, 0, "", {"9", "1", "2", "0"}, "http",
                     {"http"}},
-        // A transfer cut off over HTTPS is tried once more over HTTP, which is cut off too.
+        // A transfer cut off at the middle every time: the first try and five more from
+        // there over HTTPS; HTTP continues from there, brings nothing and is not asked again.
         ServerFault{"DroppedPackage", {"--fault", "package-drop"}, true, 5, "https下载客户端失败",
-                    {"9", "1", "5"}, "https", {"https", "http"}, "download-cut-short",
+                    {"9", "1", "5"}, "https", {"https", "https", "https", "https", "https", "https", "http"},
+                    "download-cut-short",
                     {"https://127.0.0.1:443/download/cloud_pc.7z: ", "http://127.0.0.1:80/download/cloud_pc.7z: "}},
         ServerFault{"PackageNotFound", {"--fault", "package-404"}, true, 5, "https下载客户端失败",
                     {"9", "1", "5"}, "https", {"https", "http"}, "download-http-status",

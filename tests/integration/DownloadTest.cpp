@@ -155,7 +155,11 @@ INSTANTIATE_TEST_SUITE_P(
     Download, FailedTransferTest,
     ::testing::Values(
         FailedTransfer{"NotFound", {"--fault", "package-404"}, {"https", "http"}, L"package answer status 404"},
-        FailedTransfer{"DroppedHalfWay", {"--fault", "package-drop"}, {"https", "http"}, L"package transfer failed"},
+        // Cut at the middle on every request: the first try and five from there per scheme.
+        FailedTransfer{"DroppedHalfWay", {"--fault", "package-drop"},
+                       {"https", "https", "https", "https", "https", "https", "https",
+                        "http", "http", "http", "http", "http", "http", "http"},
+                       L"package transfer broke at 1572864, again from there"},
         FailedTransfer{"NothingListens", {}, {}, L"package transfer failed"}),
     [](const ::testing::TestParamInfo<FailedTransfer>& info) { return std::string(info.param.name); });
 

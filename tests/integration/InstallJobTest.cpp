@@ -32,6 +32,8 @@
 #include "support/NetNamespace.h"
 #include "support/ProcessList.h"
 #include "support/RunningProgram.h"
+#include "support/SmallDrive.h"
+#include "support/LogCapture.h"
 #include "support/TestRoot.h"
 #include "support/TextUtil.h"
 #include "toolkit/headless/HeadlessSession.h"
@@ -415,6 +417,65 @@ TEST_F(InstallJobTest, InstallationIsMarkedUnfinishedWhileItsFilesAndEntriesAreW
     EXPECT_EQ(ui.markBeforeRegistration, L"1");
     EXPECT_EQ(MarkWatchingUi::Mark(), L"<no value>");
 }
+
+// Room for the unpacked package is judged from the archive's header before the client is
+// ended or any file of the installation is touched. Four items of 8 MiB on a 48 MiB drive:
+// over an earlier installation of the same four files only the largest replaced item's
+// room is needed; beside 32 MiB of the user's own files all 32 MiB are, and they are not
+// there.
+struct SpaceCase {
+    const char* name;
+    bool earlierInstallation;
+    bool fits;
+};
+
+void PrintTo(const SpaceCase& c, std::ostream* os) { *os << c.name; }
+
+class ExtractionSpace : public InstallJobTest, public ::testing::WithParamInterface<SpaceCase> {};
+
+TEST_P(ExtractionSpace, IsJudgedBeforeAnythingIsTouched) {
+    const SpaceCase& c = GetParam();
+    testing_support::LogCapture log(root_);
+    const std::string drive = root_.Native(L"D:\\");
+    fs::create_directories(drive);
+    std::string why;
+    if (!testing_support::MountSmallDrive(drive, 48u << 20, &why)) GTEST_SKIP() << why;
+    context_.installDir = L"D:\\Orvane\\";
+    fs::create_directories(Native(L""));
+    std::vector<testing_support::CraftedItem> items;
+    for (int i = 0; i < 4; ++i) items.push_back({"part" + std::to_string(i) + ".bin", std::string(8u << 20, 'n')});
+    const std::string package = root_.path() + "/serve/cloud_pc.7z";
+    fs::create_directories(root_.path() + "/serve");
+    ASSERT_TRUE(testing_support::WriteCraftedArchive(package, items));
+    const std::string old(8u << 20, 'o');
+    for (const auto& item : items) {
+        if (c.earlierInstallation) testing_support::WriteFileBytes(Native(Utf8ToWide(item.name)), old);
+    }
+    if (!c.earlierInstallation) testing_support::WriteFileBytes(Native(L"user.dat"), std::string(32u << 20, 'u'));
+    Serve(package);
+    session_.backend.SetAutoAnswer(platform::DialogResult::Ok);
+
+    ProgressWindowRun run;
+    if (c.fits) {
+        ASSERT_TRUE(session_.user.WaitForWindow(kComplete));
+        ASSERT_EQ(session_.user.Click(kComplete, L"closebtn"), toolkit::ClickResult::Clicked);
+        EXPECT_EQ(run.Code(), 8);
+        EXPECT_EQ(ReadFileBytes(Native(L"part3.bin")), items[3].content);
+        return;
+    }
+    EXPECT_EQ(run.Code(), -1);
+    ASSERT_EQ(session_.user.MessageBoxes().size(), 1u);
+    EXPECT_EQ(session_.user.MessageBoxes()[0].request.text, L"解压客户端失败");
+    EXPECT_THAT(Events(), ElementsAre("1", "2"));
+    EXPECT_TRUE(log.Contains(L"unpacking needs 33554432 bytes, drive D: has ")) << WideToUtf8(log.Text());
+    EXPECT_FALSE(fs::exists(Native(L"part0.bin")));
+    EXPECT_EQ(fs::file_size(Native(L"user.dat")), 32u << 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drive, ExtractionSpace,
+                         ::testing::Values(SpaceCase{"OverAnEarlierInstallation", true, true},
+                                           SpaceCase{"BesideTheUsersFiles", false, false}),
+                         [](const ::testing::TestParamInfo<SpaceCase>& info) { return std::string(info.param.name); });
 
 // The user closes the progress window while the job runs: the job's later updates find no
 // window and are dropped, the installation still finishes and offers the client.
