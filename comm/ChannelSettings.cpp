@@ -1,24 +1,15 @@
 #include "comm/ChannelSettings.h"
 
 #include <cstring>
-#include <exception>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "comm/ChannelCipher.h"
-#include "platform/Paths.h"
+#include "platform/FileContents.h"
 #include "platform/Profile.h"
 #include "support/TextUtil.h"
 
 namespace {
 
 constexpr size_t kSettingBufferChars = 4096;
-
-// A narrow path in code page 936 as the file streams need it.
-std::filesystem::path StreamPath(const std::string& chsPath) {
-    return platform::SystemPath(ChsToWide(chsPath));
-}
 
 }  // namespace
 
@@ -30,20 +21,10 @@ std::wstring ReadInstallerSetting(const std::wstring& path, const std::wstring& 
 }
 
 int DecipherFile(const std::string& in, const char* key, const std::string& out) {
-    std::ifstream input(StreamPath(in), std::ios::binary);
-    if (!input) return -3;
-    // Read before the plain file is emptied. A stream opens a directory and then throws
-    // from its first read, so a failed read counts as a file that cannot be opened.
+    // Read before the plain file is emptied; a directory, FIFO or device is no channel file.
     std::string cipher;
-    try {
-        cipher.assign(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
-    } catch (const std::exception&) {
-        return -3;
-    }
-    std::ofstream output(StreamPath(out), std::ios::binary | std::ios::trunc);
-    if (!output) return -1;
-
+    if (!platform::ReadFileContents(ChsToWide(in), &cipher)) return -3;
     const std::string plain = DecipherChannelBytes(cipher, std::string_view(key, strnlen(key, 8)));
-    output.write(plain.data(), static_cast<std::streamsize>(plain.size()));
+    if (!platform::WriteFileContents(ChsToWide(out), plain)) return -1;
     return 1;
 }

@@ -2,7 +2,8 @@
 // A stream that appends to a file, opened the way the C runtime's fopen(path, "ab")
 // opens one on Windows: created when missing, shared for reading and writing, not
 // inherited by started programs, and not deletable while it is open. A read-only file,
-// a directory or a file held without sharing is refused (nullptr). The caller closes
+// what is not a plain file (directory, FIFO, device) or a file held without sharing is
+// refused (nullptr). The caller closes
 // the stream with fclose.
 #include <cstdio>
 #include <string>

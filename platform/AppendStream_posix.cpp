@@ -24,7 +24,8 @@ constexpr uint32_t kErrorSharingViolation = 32;
 uint32_t CheckOpened(int fd) {
     struct stat st;
     if (::fstat(fd, &st) != 0) return detail::WindowsError(errno);
-    if (S_ISDIR(st.st_mode) || (st.st_mode & kWriteBits) == 0) return kErrorAccessDenied;
+    // Only a plain file: a FIFO would block the writer, a device take the lines away.
+    if (!S_ISREG(st.st_mode) || (st.st_mode & kWriteBits) == 0) return kErrorAccessDenied;
     if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
         return errno == EWOULDBLOCK ? kErrorSharingViolation : detail::WindowsError(errno);
     }

@@ -1,9 +1,10 @@
 #include "platform/Dialogs.h"
 
 #include <cstdio>
-#include <fstream>
 #include <mutex>
 
+#include "platform/AppendStream.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/SystemRoot.h"
 #include "platform/detail/Utf8.h"
@@ -48,8 +49,13 @@ void RecordUnattendedMessageBox(const MessageBoxRequest& request, const std::wst
     }
     line += "\n";
     std::lock_guard<std::mutex> guard(g_lock);
-    std::ofstream log(SystemRoot() + "/dialogs.log", std::ios::binary | std::ios::app);
-    log << line;
+    // Through the file layer: a FIFO or device in the log's place is refused, not waited on.
+    const uint32_t lastError = LastError();  // the record leaves the caller's error alone
+    if (std::FILE* log = OpenAppendStream(FromNativePath(SystemRoot() + "/dialogs.log"))) {
+        std::fwrite(line.data(), 1, line.size(), log);
+        std::fclose(log);
+    }
+    SetLastError(lastError);
 }
 
 void SetMessageBoxHandler(MessageBoxHandler handler) {

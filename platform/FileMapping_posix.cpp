@@ -24,13 +24,13 @@ bool FileMapping::Open(const std::wstring& path) {
     }
     handle_ = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     struct stat st;
-    if (handle_ < 0 || ::fstat(handle_, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (handle_ < 0 || ::fstat(handle_, &st) != 0 || !S_ISREG(st.st_mode)) {
         SetLastError(handle_ < 0 && errno == ENOENT ? 2 : 5);
         Close();
         return false;
     }
     ::fcntl(handle_, F_SETFL, ::fcntl(handle_, F_GETFL) & ~O_NONBLOCK);
-    size_ = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+    size_ = static_cast<uint64_t>(st.st_size);
     return true;
 }
 

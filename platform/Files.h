@@ -2,7 +2,8 @@
 // File operations on Windows-shaped paths, with the Windows semantics the core relies on:
 // a file opened without sharing cannot be opened or deleted by anyone else until it is
 // closed; the read-only attribute refuses writes and deletion. POSIX maps read-only to
-// the write bits and sharing to an exclusive lock on the open file.
+// the write bits and sharing to an exclusive lock on the open file, and opens only plain
+// files: a directory, FIFO or device is refused (5) instead of blocking or never ending.
 #include <cstddef>
 #include <cstdint>
 #include <string>

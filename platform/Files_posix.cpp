@@ -67,7 +67,9 @@ uint32_t CheckOpened(int fd, FileAccess access, FileShare share, FileCreate crea
                      bool created) {
     struct stat st;
     if (::fstat(fd, &st) != 0) return detail::WindowsError(errno);
-    if (S_ISDIR(st.st_mode)) return kErrorAccessDenied;
+    // A directory, FIFO or device is no file to read or write: a FIFO would block, a
+    // device never end.
+    if (!S_ISREG(st.st_mode)) return kErrorAccessDenied;
     if (!created && WantsWrite(access, create) && (st.st_mode & kWriteBits) == 0) {
         return kErrorAccessDenied;
     }

@@ -1,11 +1,9 @@
 #include "platform/Profile.h"
 
-#include <exception>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "platform/CodePage.h"
+#include "platform/FileContents.h"
 #include "platform/Paths.h"
 
 namespace platform {
@@ -32,15 +30,9 @@ std::wstring DecodeUtf16Le(const std::string& bytes, size_t from) {
 // The file's lines as wide text. Lines of an ANSI file are converted one by one, so a
 // line that does not convert is lost alone.
 std::vector<std::wstring> ReadLines(const std::wstring& path) {
-    std::ifstream in(SystemPath(path), std::ios::binary);
-    if (!in) return {};
-    // The stream opens a directory too and throws from its first read: no lines then.
+    // Through the file layer: a directory, FIFO or device gives no lines.
     std::string bytes;
-    try {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::exception&) {
-        return {};
-    }
+    if (!ReadFileContents(path, &bytes)) return {};
     std::vector<std::wstring> lines;
     auto addWide = [&lines](const std::wstring& text) {
         size_t start = 0;

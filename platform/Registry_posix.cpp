@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Paths.h"
@@ -25,6 +27,8 @@ constexpr int32_t kRegistryKeyDeleted = 1018;
 constexpr int32_t kRegistryWrongType = 1630;
 constexpr int32_t kRegistryKeyExistsUnchanged = -1;  // internal: nothing to save
 
+constexpr auto kLockWait = std::chrono::seconds(5);
+
 std::mutex g_registryLock;  // threads of this process; the lock file covers the others
 
 std::string RegistryDir() { return SystemRoot() + "/registry"; }
@@ -38,18 +42,21 @@ const wchar_t* HiveName(RegistryRoot root) {
 }
 
 // Holds the process mutex and the lock file (shared for reads, exclusive for changes).
+// Another process holds it only for one load or save; one that keeps it longer is not
+// waited for beyond kLockWait (then a read finds nothing and a change fails).
 class StoreLock {
 public:
     explicit StoreLock(bool exclusive) : guard_(g_registryLock) {
         ::mkdir(SystemRoot().c_str(), 0755);
         ::mkdir(RegistryDir().c_str(), 0755);
-        fd_ = ::open((RegistryDir() + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        fd_ = ::open((RegistryDir() + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
         if (fd_ < 0) return;
-        int r;
-        do {
-            r = ::flock(fd_, exclusive ? LOCK_EX : LOCK_SH);
-        } while (r != 0 && errno == EINTR);
-        locked_ = r == 0;
+        const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+        while (::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        locked_ = true;
     }
     ~StoreLock() {
         if (fd_ >= 0) ::close(fd_);
@@ -66,8 +73,15 @@ private:
 bool LoadHive(RegistryRoot root, RegHive* hive) {
     const std::string path = HiveFile(root);
     hive->Load("", HiveName(root));
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return errno == ENOENT;
+    // Not blocking on a FIFO in the file's place; only a plain file is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return errno == ENOENT;
+    struct stat st;
+    FILE* f = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::fdopen(fd, "rb") : nullptr;
+    if (f == nullptr) {
+        ::close(fd);
+        return false;
+    }
     std::string bytes;
     char buffer[16384];
     size_t n;
@@ -98,7 +112,8 @@ int32_t ModifyHive(RegistryRoot root, Change change) {
 
 int32_t ReadHive(RegistryRoot root, RegHive* hive) {
     StoreLock lock(false);
-    if (!lock.Locked() || !LoadHive(root, hive)) return kRegistryAccessDenied;
+    if (!lock.Locked()) return kRegistryNotFound;
+    if (!LoadHive(root, hive)) return kRegistryAccessDenied;
     return kRegistrySuccess;
 }
 

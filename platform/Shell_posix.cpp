@@ -2,12 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <vector>
 
+#include "platform/AppendStream.h"
+#include "platform/FileContents.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/SystemRoot.h"
@@ -24,8 +27,13 @@ void RecordOpen(const std::wstring& target, const std::wstring& parameters, Show
     std::string line = detail::ToUtf8(target) + "\t" + detail::ToUtf8(parameters) + "\t" +
                        std::to_string(static_cast<int>(show)) + "\n";
     std::lock_guard<std::mutex> guard(g_logLock);
-    std::ofstream log(SystemRoot() + "/shell.log", std::ios::binary | std::ios::app);
-    log << line;
+    // Through the file layer: a FIFO or device in the log's place is refused, not waited on.
+    const uint32_t lastError = LastError();  // the record leaves the caller's error alone
+    if (std::FILE* log = OpenAppendStream(FromNativePath(SystemRoot() + "/shell.log"))) {
+        std::fwrite(line.data(), 1, line.size(), log);
+        std::fclose(log);
+    }
+    SetLastError(lastError);
 }
 
 bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
@@ -107,7 +115,9 @@ bool ShellOpen(const std::wstring& target, const std::wstring& parameters,
 std::vector<ShellOpenEntry> ShellOpenHistory() {
     std::vector<ShellOpenEntry> entries;
     std::lock_guard<std::mutex> guard(g_logLock);
-    std::ifstream in(SystemRoot() + "/shell.log", std::ios::binary);
+    std::string text;
+    ReadFileContents(FromNativePath(SystemRoot() + "/shell.log"), &text);
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
