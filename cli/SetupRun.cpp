@@ -243,11 +243,15 @@ SetupExit Run::Install(_CHECKTYPE type) {
 // three checks, the same trailing backslash.
 SetupExit Run::ChooseDirectoryAndInstall() {
     const std::wstring text = args_.hasDir ? dir_ : ProposeInstallPath();
-    const PathCheck check = CheckInstallPath(text);
+    PathCheck check = CheckInstallPath(text);
+    if (check == PathCheck::Ok) check = CheckInstallSpace(text, HttpInstallInfo::Instance()->package.size);
     if (check != PathCheck::Ok) {
         out_.installDir = text;
-        return Fail(SetupExit::BadArguments, check == PathCheck::Empty ? "dir-empty" : "dir-drive-root",
-                    kStartupCaption, PathCheckMessage(check));
+        const char* reason = check == PathCheck::Empty     ? "dir-empty"
+                             : check == PathCheck::NoDrive ? "dir-no-drive"
+                             : check == PathCheck::NoSpace ? "dir-no-space"
+                                                           : "dir-drive-root";
+        return Fail(SetupExit::BadArguments, reason, kStartupCaption, PathCheckMessage(check));
     }
     if (GuardDir(text) != SetupExit::Success) return out_.exit;
     CUIHelp::GetInstance()->installDir = JoinPathW(text, L"\\");

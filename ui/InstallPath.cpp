@@ -29,7 +29,8 @@ std::wstring RootWithMostFreeSpace(const std::vector<DriveFreeSpace>& drives) {
     std::wstring best;
     uint64_t bestFree = 0;
     for (const DriveFreeSpace& drive : drives) {
-        if (drive.freeMiB > bestFree) {  // strictly more: the earlier letter keeps a tie
+        // Strictly more: the earlier letter keeps a tie.
+        if (best.empty() || drive.freeMiB > bestFree) {
             bestFree = drive.freeMiB;
             best = drive.root;
         }
@@ -49,6 +50,16 @@ std::wstring ProposeInstallPath(std::wstring* installerPath, std::wstring* tempD
     if (installerPath) *installerPath = folder;
     if (tempDir) *tempDir = temp;
     return best;
+}
+
+PathCheck CheckInstallSpace(const std::wstring& text, int64_t packageSize) {
+    constexpr uint64_t kLeast = uint64_t{1} << 20;
+    const uint64_t needed = packageSize > 0 && static_cast<uint64_t>(packageSize) > kLeast
+                                ? static_cast<uint64_t>(packageSize)
+                                : kLeast;
+    platform::DiskSpace space;
+    if (!platform::DiskFreeSpace(text.substr(0, 2), &space)) return PathCheck::Ok;
+    return space.availableToCaller < needed ? PathCheck::NoSpace : PathCheck::Ok;
 }
 
 std::wstring BrowsedInstallPath(const std::wstring& dir, const std::wstring& installerPath) {

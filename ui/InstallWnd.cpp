@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/UIHelp.h"
+#include "comm/HttpInstallInfo.h"
 #include "orvane/BuildConfig.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
@@ -103,7 +104,8 @@ bool CInstallWnd::OnInstallClick(Notification& n) {
     auto* edit = ControlByName(L"path_edit");
     if (!edit) return false;
     const std::wstring text = edit->GetText();
-    const PathCheck check = CheckInstallPath(text);
+    PathCheck check = CheckInstallPath(text);
+    if (check == PathCheck::Ok) check = CheckInstallSpace(text, HttpInstallInfo::Instance()->package.size);
     if (check != PathCheck::Ok) {
         platform::ShowMessageBox(PathCheckMessage(check), L"错误提示", platform::DialogButtons::Ok,
                                  platform::DialogIcon::Error);

@@ -1,6 +1,7 @@
 // The proposed install directory, the checks of a confirmed one and the volumes they ask.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "platform/Paths.h"
 #include "platform/Volumes.h"
 #include "support/CaseName.h"
+#include "support/ChildProcess.h"
+#include "support/SmallDisk.h"
 #include "support/TestRoot.h"
 #include "support/TextUtil.h"
 #include "ui/InstallPath.h"
@@ -75,7 +78,8 @@ TEST_F(InstallPathTest, TheDriveWithTheMostFreeMebibytesWins) {
         {"TieGoesToTheEarlierLetter", {{L"C:", 5000}, {L"D:", 5000}}, L"C:"},
         {"TieAfterALargerOne", {{L"C:", 10}, {L"D:", 700}, {L"E:", 700}}, L"D:"},
         {"MoreFreeLater", {{L"C:", 5000}, {L"D:", 5001}}, L"D:"},
-        {"NoFreeMebibyte", {{L"C:", 0}, {L"D:", 0}}, L""},
+        // Still a drive: its space check then says what is wrong.
+        {"NoFreeMebibyte", {{L"C:", 0}, {L"D:", 0}}, L"C:"},
         {"NoDrive", {}, L""},
     };
     for (const MostFreeCase& c : cases) EXPECT_EQ(c.expected, RootWithMostFreeSpace(c.drives)) << c.name;
@@ -93,6 +97,33 @@ TEST_F(InstallPathTest, ProposalUnderProgramFilesOfAFixedDrive) {
     EXPECT_EQ(L"C:", proposal.substr(0, 2));
     EXPECT_EQ(L"", installerPath) << "no dat.ini";
     EXPECT_EQ(platform::GetTempDirectory(), tempDir);
+}
+
+// Every drive nearly full (C: a file system of 512 KiB): the proposal still names C:, and
+// confirming it says that space is short, not that the drive is missing.
+TEST_F(InstallPathTest, NearlyFullDriveIsProposedAndRefusedForItsSpace) {
+    if (!testing_support::RunsAsRoot()) GTEST_SKIP() << "needs root to mount a small file system";
+    const std::string result = root_.path() + "/result";
+    testing_support::ChildProcess child([&] {
+        if (!testing_support::MountSmallDisk(root_.path() + "/drives/c", 512 * 1024)) return 100;
+        const std::wstring proposal = ProposeInstallPath();
+        const PathCheck check = CheckInstallPath(proposal);
+        const std::wstring text = proposal + L"|" + PathCheckMessage(check) + L"|" +
+                                  PathCheckMessage(CheckInstallSpace(proposal, 693050)) + L"|" +
+                                  PathCheckMessage(CheckInstallSpace(proposal, -1));
+        testing_support::WriteFileBytes(result, WideToUtf8(text));
+        return 0;
+    });
+    ASSERT_EQ(child.Wait(), 0) << "the small file system could not be mounted";
+    EXPECT_EQ(testing_support::ReadFileBytes(result),
+              "C:\\Program Files\\zeruvoredur||安装盘符空间不足,点击浏览选择安装路径|安装盘符空间不足,点击浏览选择安装路径");
+}
+
+TEST_F(InstallPathTest, DriveWithRoomForThePackagePassesTheSpaceCheck) {
+    EXPECT_EQ(PathCheck::Ok, CheckInstallSpace(L"C:\\Program Files\\zeruvoredur", 693050));
+    EXPECT_EQ(PathCheck::Ok, CheckInstallSpace(L"Z:\\tmp\\zeruvoredur", 0));
+    EXPECT_EQ(PathCheck::NoSpace, CheckInstallSpace(L"C:\\Program Files\\zeruvoredur", INT64_MAX))
+        << "no drive holds that";
 }
 
 TEST_F(InstallPathTest, InstallerPathSettingReplacesTheFolder) {
