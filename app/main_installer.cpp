@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "app/Driver.h"
-#include "app/InstallerCommandLine.h"
 #include "app/InstallerBackend.h"
+#include "app/InstallerCommandLine.h"
+#include "platform/Console.h"
 #include "support/Log.h"
+#include "support/TextUtil.h"
 
 namespace {
 
@@ -16,10 +18,8 @@ constexpr uint32_t kLogToFileOnly = 2;
 
 std::unique_ptr<toolkit::Backend> ChooseBackend() { return MakeInstallerBackend(); }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const InstallerCommandLine parsed = ParseInstallerCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+int RunProgram(const std::vector<std::string>& args) {
+    const InstallerCommandLine parsed = ParseInstallerCommandLine(args);
     if (parsed.help) {
         std::fputs(InstallerUsage().c_str(), stdout);
         return 0;
@@ -30,3 +30,18 @@ int main(int argc, char** argv) {
     std::unique_ptr<toolkit::Backend> backend = ChooseBackend();
     return RunInstaller(parsed.commandLine, *backend);
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The windowed entry point (-municode). Declared without <windows.h>: its handles are
+// pointers. The arguments come from the system's wide command line.
+extern "C" int __stdcall wWinMain(void* /*instance*/, void* /*previous*/, wchar_t* /*commandLine*/,
+                                  int /*show*/) {
+    std::vector<std::string> args;
+    for (const std::wstring& arg : platform::CommandLineArguments(0, nullptr)) args.push_back(WideToUtf8(arg));
+    return RunProgram(args);
+}
+#else
+int main(int argc, char** argv) { return RunProgram(std::vector<std::string>(argv + 1, argv + argc)); }
+#endif

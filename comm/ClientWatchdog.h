@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include <httplib.h>
+#include "platform/detail/HttpLib.h"
 
 struct WatchdogRules {
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();

@@ -7,7 +7,7 @@
 // more than 1 MiB is refused unread (the response stays empty).
 #include <string>
 
-#include <httplib.h>
+#include "platform/detail/HttpLib.h"
 
 // HTTPS, then HTTP when the response is still empty ("https turn to http" in the log).
 void httplib_request_muti(const std::string& host, const std::string& path,

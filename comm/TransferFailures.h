@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <httplib.h>
+#include "platform/detail/HttpLib.h"
 
 enum class TransferFailureKind {
     Connection,   // no connection: refused, unreachable, or the name is unknown

@@ -1,7 +1,6 @@
 #include "install/Extract7z.h"
 
-#include <archive.h>
-#include <archive_entry.h>
+#include "platform/detail/LibArchive.h"
 
 #include <algorithm>
 #include <cerrno>

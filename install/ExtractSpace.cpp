@@ -1,7 +1,6 @@
 #include "install/ExtractSpace.h"
 
-#include <archive.h>
-#include <archive_entry.h>
+#include "platform/detail/LibArchive.h"
 
 #include <algorithm>
 #include <filesystem>

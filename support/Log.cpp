@@ -35,12 +35,13 @@ const wchar_t* LevelName(uint32_t level) {
 }
 
 // Appends to out[0..room) and returns the number of characters written (0 if it did
-// not fit; the prefix parts are short, so that only happens with a broken buffer).
+// not fit; the prefix parts are short, so that only happens with a broken buffer). A text
+// that did not fit is told by its length too: the Windows runtime returns the full one.
 template <typename... Args>
 size_t Append(wchar_t* out, size_t room, const wchar_t* format, Args... args) {
     if (room == 0) return 0;
     const int n = std::swprintf(out, room, format, args...);
-    if (n < 0) {
+    if (n < 0 || static_cast<size_t>(n) >= room) {
         out[0] = L'\0';
         return 0;
     }
@@ -48,8 +49,9 @@ size_t Append(wchar_t* out, size_t room, const wchar_t* format, Args... args) {
 }
 
 // Formats the message into out[0..room), cut to room - 1 characters. The wide printf
-// family returns -1 for a message that does not fit and leaves the buffer unspecified,
-// so a long message is formatted whole and its beginning copied. A message that cannot
+// family returns -1 (the C library) or the full length (the Windows runtime) for a message
+// that does not fit and leaves the buffer unspecified, so a long message is formatted
+// whole and its beginning copied. A message that cannot
 // be formatted at all (a narrow argument the runtime cannot decode) is replaced by its
 // format text, so the line still says where it came from.
 size_t FormatMessageInto(wchar_t* out, size_t room, const wchar_t* format, va_list args) {
@@ -60,7 +62,7 @@ size_t FormatMessageInto(wchar_t* out, size_t room, const wchar_t* format, va_li
     va_copy(copy, args);
     const int n = std::vswprintf(out, room, format, copy);
     va_end(copy);
-    if (n >= 0) return static_cast<size_t>(n);
+    if (n >= 0 && static_cast<size_t>(n) < room) return static_cast<size_t>(n);
     std::wstring whole;
     if (!FormatWV(format, args, &whole)) whole = format;
     const size_t length = std::min(whole.size(), room - 1);

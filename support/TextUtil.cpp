@@ -1,5 +1,6 @@
 #include "support/TextUtil.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -72,9 +73,11 @@ std::wstring ParentPathW(std::wstring_view path) {
     return std::wstring(path.substr(0, cut));
 }
 
-// The wide printf family cannot measure (it returns -1 when the buffer is short, leaving
-// errno alone, and -1 with errno set on a real error), so the buffer grows until the text
-// fits. printf results are int, which bounds the growth.
+// The wide printf family cannot be relied on to measure: the C library returns -1 when the
+// buffer is short (errno left alone; -1 with errno set on a real error), the Windows
+// runtime the full length. A result that is negative or does not fit grows the buffer
+// (to the length when one was given) until the text fits. printf results are int, which
+// bounds the growth.
 bool FormatWV(const wchar_t* format, va_list args, std::wstring* out) {
     out->clear();
     if (format == nullptr) return false;
@@ -88,14 +91,14 @@ bool FormatWV(const wchar_t* format, va_list args, std::wstring* out) {
             const int n = std::vswprintf(buffer.data(), size, format, copy);
             const int err = errno;
             va_end(copy);
-            if (n >= 0) {
+            if (n >= 0 && static_cast<size_t>(n) < size) {
                 buffer.resize(static_cast<size_t>(n));
                 *out = std::move(buffer);
                 return true;
             }
-            if (err != 0 || size >= static_cast<size_t>(INT_MAX)) return false;
-            size = size * 2 > static_cast<size_t>(INT_MAX) ? static_cast<size_t>(INT_MAX)
-                                                           : size * 2;
+            if ((n < 0 && err != 0) || size >= static_cast<size_t>(INT_MAX)) return false;
+            const size_t wanted = n >= 0 ? static_cast<size_t>(n) + 1 : size * 2;
+            size = std::min(wanted, static_cast<size_t>(INT_MAX));
         }
     } catch (const std::bad_alloc&) {
         out->clear();

@@ -1,7 +1,6 @@
 #include "toolkit/SkinPackage.h"
 
-#include <archive.h>
-#include <archive_entry.h>
+#include "platform/detail/LibArchive.h"
 
 #include <memory>
 #include <pugixml.hpp>

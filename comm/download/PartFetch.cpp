@@ -1,5 +1,5 @@
 // One range of the package over one connection at a time, with its retries.
-#include <httplib.h>
+#include "platform/detail/HttpLib.h"
 
 #include <algorithm>
 

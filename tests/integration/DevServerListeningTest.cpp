@@ -1,7 +1,7 @@
 // The development server's listening loops end on a stop request whenever it comes.
 #include <gtest/gtest.h>
 
-#include <httplib.h>
+#include "platform/detail/HttpLib.h"
 
 #include <chrono>
 #include <csignal>

@@ -1,7 +1,7 @@
 // The development server itself: what the other suites rely on when they talk to it.
 #include <gtest/gtest.h>
 
-#include <httplib.h>
+#include "platform/detail/HttpLib.h"
 #include <openssl/evp.h>
 #include <zlib.h>
 

@@ -1,7 +1,6 @@
 #include "Archives.h"
 
-#include <archive.h>
-#include <archive_entry.h>
+#include "platform/detail/LibArchive.h"
 
 #include <cstdlib>
 #include <filesystem>

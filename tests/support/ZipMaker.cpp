@@ -1,7 +1,6 @@
 #include "ZipMaker.h"
 
-#include <archive.h>
-#include <archive_entry.h>
+#include "platform/detail/LibArchive.h"
 
 #include <deque>
 #include <mutex>
