@@ -2,6 +2,10 @@
 // of them against the tool a user would reach for, in the same run:
 //   orvane-bench-engine download-https HOST PATH FILE CA  httplib_down_muti (CA staged first)
 //   orvane-bench-engine download-http HOST PATH FILE    httplib_down_http
+//   orvane-bench-engine download-announced HOST PATH FILE CA SIZE CRC
+//                                                       httplib_down_muti with the install
+//                                                       service's announcement (resume
+//                                                       record, reserved space, ranges)
 //   orvane-bench-engine crc FILE                        FileCrc32
 //   orvane-bench-engine zlib-crc FILE                   zlib's crc32 over the same file
 //   orvane-bench-engine extract PACKAGE DIR             Extract7zArchive
@@ -91,6 +95,15 @@ int main(int argc, char** argv) {
     }
     if (command == "download-http" && argc == 5) {
         return httplib_down_http(argv[2], argv[3], Windows(argv[4]), nullptr) == 0 ? 0 : 1;
+    }
+    if (command == "download-announced" && argc == 8) {
+        if (!StageCa(argv[5])) return 1;
+        const PackageAnnouncement announced{std::string("https://") + argv[2] + argv[3], std::stoll(argv[6]),
+                                            std::stoll(argv[7])};
+        const std::wstring file = Windows(argv[4]);
+        const int result = httplib_down_muti(argv[2], argv[3], file, nullptr, announced);
+        DiscardResumeRecord(file);
+        return result == 0 ? 0 : 1;
     }
     if (command == "crc" && argc == 3) return Crc(argv[2]);
     if (command == "zlib-crc" && argc == 3) return ZlibCrc(argv[2]);

@@ -7,7 +7,8 @@
 // With the install service's announcement the download also: reserves the announced size
 // on the disk before the first byte, never writes beyond it, keeps a record beside the
 // file so that a later run continues a partial package, and fetches a package of 16 MiB or
-// more over up to four connections when the server honours Range. Within an attempt a
+// more over up to four connections when the server honours Range and one connection alone
+// would take more than two seconds. Within an attempt a
 // broken transfer continues from its last byte a bounded number of times; one that brings
 // less than 60 KiB in a minute counts as broken.
 #include <cstdint>

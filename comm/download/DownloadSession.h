@@ -30,6 +30,10 @@ struct DownloadSettings {
     std::chrono::milliseconds lowSpeedWindow{60000};
     uint64_t parallelFrom = 16ull << 20;            // smaller packages use one connection
     unsigned connections = 4;
+    // A moment into the first answer, more connections are opened when the first alone
+    // would still take longer than this.
+    std::chrono::milliseconds splitAfter{100};
+    std::chrono::milliseconds splitWhenLonger{2000};
 };
 
 struct DownloadTarget {
@@ -97,7 +101,8 @@ private:
     Outcome FetchOnce(Part& part, bool callerThread, uint64_t* gained);
     bool CheckAnswer(const httplib::Response& answer, Part& part, uint64_t from, bool rangeAsked,
                      Outcome* outcome, uint64_t* answerEnd);
-    void Split(Part& first, uint64_t length);
+    void Split(Part& first, uint64_t at, uint64_t length);  // under lock_
+    void MaybeSplit(Part& first, uint64_t from, uint64_t pos, std::chrono::steady_clock::time_point answerStart);
     void StartWorker(Part& part);  // under lock_
     Part* TakeFreePart();          // under lock_: an unfinished range nobody works on
     std::unique_ptr<httplib::ClientImpl> MakeClient() const;
@@ -119,6 +124,7 @@ private:
     Outcome failure_ = Outcome::Done;
     std::atomic<bool> stop_{false};
     std::atomic<bool> sawBytes_{false};
+    std::atomic<bool> splitPending_{false};  // the first answer may still be shared out
     std::chrono::steady_clock::time_point lastSave_{};
     // Why the last try failed, told to the front end once the attempt gives up.
     struct Failure {

@@ -14,6 +14,8 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int kHttpsPort = 443;
 constexpr int kHttpPort = 80;
 constexpr time_t kConnectSeconds = 30;
@@ -59,22 +61,41 @@ void DownloadSession::StartWorker(Part& first) {
     });
 }
 
-// The first answer showed a large file and a server that honours Range: the first
-// connection keeps the first quarter, the others are fetched beside it.
-void DownloadSession::Split(Part& first, uint64_t length) {
-    const uint64_t count = std::min<uint64_t>(settings_.connections, std::max<uint64_t>(1, length / (1 << 20)));
-    const uint64_t size = length / count;
-    first.end = size;
+// The first answer showed a large file from a server that honours Range, and the first
+// connection alone would take a while yet: what is left after `at` is shared out, the
+// first connection keeping the first share.
+void DownloadSession::Split(Part& first, uint64_t at, uint64_t length) {
+    const uint64_t rest = length - at;
+    const uint64_t count = std::min<uint64_t>(settings_.connections, std::max<uint64_t>(1, rest / (1 << 20)));
+    if (count < 2) return;
+    const uint64_t share = rest / count;
+    first.end = at + share;
     for (uint64_t i = 1; i < count; ++i) {
-        const uint64_t begin = i * size;
-        parts_.emplace_back(begin, i + 1 == count ? length : begin + size, begin);
+        const uint64_t begin = at + i * share;
+        parts_.emplace_back(begin, i + 1 == count ? length : begin + share, begin);
     }
-    FETCH_LOG(LogLevel::Info, L"package of %llu bytes over %llu connections", Ull(length), Ull(count));
+    FETCH_LOG(LogLevel::Info, L"package of %llu bytes: the last %llu over %llu connections", Ull(length), Ull(rest),
+              Ull(count));
     while (runningWorkers_ + 1 < settings_.connections) {
         Part* part = TakeFreePart();
         if (part == nullptr) break;
         StartWorker(*part);
     }
+}
+
+// More connections only pay where one is slow: on a fast line they share the same CPU
+// and disk. Judged once, a moment into the first answer.
+void DownloadSession::MaybeSplit(Part& first, uint64_t from, uint64_t pos, Clock::time_point answerStart) {
+    const auto elapsed = Clock::now() - answerStart;
+    if (elapsed < settings_.splitAfter) return;
+    splitPending_ = false;
+    const uint64_t length = first.end.load();
+    const double seconds = std::chrono::duration<double>(elapsed).count();
+    const double rate = static_cast<double>(pos - from) / seconds;
+    const double left = rate > 0 ? static_cast<double>(length - pos) / rate : 1e9;
+    if (left < std::chrono::duration<double>(settings_.splitWhenLonger).count()) return;
+    std::lock_guard<std::mutex> guard(lock_);
+    if (parts_.size() == 1 && !stop_) Split(first, pos, length);
 }
 
 void DownloadSession::FetchPart(Part& part, bool callerThread) {
@@ -126,6 +147,7 @@ DownloadSession::Outcome DownloadSession::FetchOnce(Part& part, bool callerThrea
     uint64_t answerEnd = kOpenEnd;
     uint64_t pos = from;
     bool reachedEnd = false;
+    Clock::time_point answerStart = Clock::now();
     bool answered = false;
     httplib::Error error = httplib::Error::Success;
     {
@@ -136,6 +158,7 @@ DownloadSession::Outcome DownloadSession::FetchOnce(Part& part, bool callerThrea
         httplib::Result result = client->Get(
             target_.path.empty() ? std::string("/") : target_.path, headers,
             [&](const httplib::Response& answer) {
+                answerStart = Clock::now();
                 return CheckAnswer(answer, part, from, askRange, &outcome, &answerEnd);
             },
             [&](const char* data, size_t length) {
@@ -161,7 +184,10 @@ DownloadSession::Outcome DownloadSession::FetchOnce(Part& part, bool callerThrea
                 part.flushed = writer.Flushed();
                 *gained += take;
                 watchdog.Received(take);
-                if (callerThread) Tick(false);
+                if (callerThread) {
+                    if (splitPending_) MaybeSplit(part, from, pos, answerStart);
+                    Tick(false);
+                }
                 // The rest of this answer belongs to another connection's range.
                 reachedEnd = limit != kOpenEnd && pos >= limit;
                 return !(reachedEnd && answerEnd > limit);
@@ -255,9 +281,9 @@ bool DownloadSession::CheckAnswer(const httplib::Response& answer, Part& part, u
     if (etag_.empty()) etag_ = etag;
     if (part.end.load() == kOpenEnd && total != 0) part.end = total;
     const bool honoursRange = status == 206 || answer.get_header_value("Accept-Ranges") == "bytes";
-    if (status == 200 && honoursRange && rangesUsable_ && total >= settings_.parallelFrom &&
-        settings_.connections > 1 && parts_.size() == 1) {
-        Split(part, total);
+    if (status == 200) {
+        splitPending_ = honoursRange && rangesUsable_ && total >= settings_.parallelFrom && settings_.connections > 1 &&
+                        parts_.size() == 1;
     }
     return true;
 }

@@ -112,8 +112,9 @@ struct FaultCase {
     std::vector<std::string> faults;
     int result;
     enum Content { Package, OtherFile, NoLargerThanAnnounced } content;
-    size_t gets;                    // package requests over both schemes
-    std::vector<std::string> ranges;  // the Range header of each request, in order ("" none)
+    size_t gets;                    // package requests over both schemes (0: not counted)
+    std::vector<std::string> ranges;  // the Range header of each request, in order ("" none;
+                                      // nothing: not looked at)
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -135,16 +136,15 @@ TEST_P(DownloadFault, EndsWithAWholeFileOrAFailure) {
         case FaultCase::NoLargerThanAnnounced: EXPECT_LE(got.size(), static_cast<size_t>(announced.size)); break;
     }
     const auto gets = Gets();
-    EXPECT_EQ(gets.size(), c.gets);
+    if (c.gets != 0) {
+        EXPECT_EQ(gets.size(), c.gets);
+    } else {
+        EXPECT_GE(gets.size(), 8u) << "four connections, each continued at least once";
+    }
     if (!c.ranges.empty()) {
-        // Parallel ranges arrive in any order.
-        std::vector<std::string> ranges, expected = c.ranges;
+        std::vector<std::string> ranges;
         for (const auto& g : gets) ranges.push_back(g.Header("Range"));
-        if (c.packageSize >= 16 * kMiB) {
-            std::sort(ranges.begin(), ranges.end());
-            std::sort(expected.begin(), expected.end());
-        }
-        EXPECT_EQ(ranges, expected);
+        EXPECT_EQ(ranges, c.ranges);
     }
     EXPECT_TRUE(ProgressNeverGoesBack());
     EXPECT_TRUE(boxes_.empty());
@@ -159,16 +159,20 @@ INSTANTIATE_TEST_SUITE_P(
                   FaultCase::Package, 4, {"", "bytes=1000000-3145727", "bytes=2000000-3145727", "bytes=3000000-3145727"}},
         FaultCase{"RangeIgnoredStartsAgainFromZero", 3 * kMiB, {"--fault", "drop-at=1000000", "--fault", "no-range"},
                   0, FaultCase::Package, 3, {"", "bytes=1000000-3145727", ""}},
+        FaultCase{"WrongRangeStartsAgainFromZero", 3 * kMiB, {"--fault", "drop-at=1000000", "--fault", "bad-range"},
+                  0, FaultCase::Package, 3, {"", "bytes=1000000-3145727", ""}},
         FaultCase{"ChangedFileStartsAgainFromZero", 3 * kMiB,
                   {"--fault", "drop-at=1000000", "--fault", "change-after=1"}, 0, FaultCase::OtherFile, 3,
                   {"", "bytes=1000000-3145727", ""}},
         FaultCase{"LargerThanAnnouncedIsRefused", 3 * kMiB, {}, -2, FaultCase::NoLargerThanAnnounced, 2, {"", ""}},
-        FaultCase{"LargePackageOverFourRanges", 20 * kMiB, {}, 0, FaultCase::Package, 4,
-                  {"", "bytes=5242880-10485759", "bytes=10485760-15728639", "bytes=15728640-20971519"}},
-        FaultCase{"LargePackageWithoutRangesOverOneConnection", 20 * kMiB, {"--fault", "no-range"}, 0,
-                  FaultCase::Package, 1, {""}},
-        FaultCase{"EachRangeCutHalfWayIsContinuedAlone", 20 * kMiB, {"--fault", "drop-at=2621440,each"}, 0,
-                  FaultCase::Package, 8, {}}),
+        // A slow line: a moment into the first answer the rest is shared out over three more
+        // connections (where they start depends on that moment).
+        FaultCase{"SlowLargePackageOverFourConnections", 20 * kMiB, {"--fault", "throttle=4000000"}, 0,
+                  FaultCase::Package, 4, {}},
+        FaultCase{"LargePackageWithoutRangesOverOneConnection", 20 * kMiB,
+                  {"--fault", "no-range", "--fault", "throttle=4000000"}, 0, FaultCase::Package, 1, {""}},
+        FaultCase{"EachConnectionCutHalfWayIsContinuedAlone", 20 * kMiB,
+                  {"--fault", "throttle=4000000", "--fault", "drop-at=2621440,each"}, 0, FaultCase::Package, 0, {}}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 // A server that never delivers more than a trickle is given up as a broken transfer.

@@ -18,6 +18,7 @@ const std::map<std::string, Fault>& FaultNames() {
         {"size-nan", Fault::SizeNotNumber},     {"package-drop", Fault::PackageDrop},
         {"package-slow", Fault::PackageSlow},   {"package-404", Fault::Package404},
         {"answer-huge", Fault::AnswerHuge},     {"no-range", Fault::NoRange},
+        {"bad-range", Fault::BadRange},
     };
     return names;
 }

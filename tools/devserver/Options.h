@@ -21,6 +21,7 @@ enum class Fault {
     Package404,     // package requests answered with 404
     AnswerHuge,     // install answer: 8 MiB of blanks, CR LF, then the JSON
     NoRange,        // package: Range ignored, always 200 with the whole file
+    BadRange,       // package: a range answered from one byte later than asked, and so labelled
 };
 
 struct Options {

@@ -72,7 +72,7 @@ bool SendPaced(const std::string& text, uint64_t offset, uint64_t length, uint64
 }
 
 bool SendPackageRange(const PackageFile& package, uint64_t offset, uint64_t length,
-                      const SendPlan& plan, httplib::DataSink& sink) {
+                      const SendPlan& plan, httplib::DataSink& sink, uint64_t* sentOut) {
     std::ifstream in(package.path, std::ios::binary);
     if (!in.seekg(static_cast<std::streamoff>(offset))) return false;
     const Clock::time_point start = Clock::now();
@@ -93,6 +93,7 @@ bool SendPackageRange(const PackageFile& package, uint64_t offset, uint64_t leng
         }
         if (!sink.write(buffer.data(), want)) return false;
         sent += want;
+        if (sentOut != nullptr) *sentOut += want;
         if (plan.pauseMs != 0) std::this_thread::sleep_for(std::chrono::milliseconds(plan.pauseMs));
         Pace(start, sent, plan.bytesPerSecond);
     }

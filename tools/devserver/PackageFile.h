@@ -30,8 +30,9 @@ struct SendPlan {
 
 // Writes bytes [offset, offset + length) of the package to the sink. false ends the
 // connection (a read error, a gone client, or a planned drop or cut).
+// *sent (when given) counts the bytes handed to the connection.
 bool SendPackageRange(const PackageFile& package, uint64_t offset, uint64_t length,
-                      const SendPlan& plan, httplib::DataSink& sink);
+                      const SendPlan& plan, httplib::DataSink& sink, uint64_t* sent = nullptr);
 
 // Writes a text at the plan's pace (the service answers under the throttle fault).
 bool SendPaced(const std::string& text, uint64_t offset, uint64_t length, uint64_t bytesPerSecond,

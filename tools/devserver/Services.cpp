@@ -263,6 +263,21 @@ void DevServices::HandlePackage(const httplib::Request& req, httplib::Response& 
     }
     bool other = false;
     SendPlan plan = PlanPackageAnswer(&other);
+    uint64_t shift = 0;
+    uint64_t answerLength = package_.size;
+    if (options_.Has(Fault::BadRange) && req.ranges.size() == 1 && req.ranges[0].first >= 0) {
+        // Another range than the one asked for, labelled as what it is.
+        const auto first = static_cast<uint64_t>(req.ranges[0].first) + 1;
+        const uint64_t last = req.ranges[0].second < 0 ? package_.size - 1 : static_cast<uint64_t>(req.ranges[0].second);
+        const_cast<httplib::Request&>(req).ranges.clear();
+        if (first <= last) {
+            res.status = 206;
+            res.set_header("Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
+                                                std::to_string(package_.size));
+            shift = first;
+            answerLength = last - first + 1;
+        }
+    }
     char etag[32];
     std::snprintf(etag, sizeof etag, "\"%08x-%llx\"", other ? package_.invertedCrc : package_.crc,
                   static_cast<unsigned long long>(package_.size));
@@ -272,13 +287,19 @@ void DevServices::HandlePackage(const httplib::Request& req, httplib::Response& 
     const bool cutEach = options_.dropEach;
     std::atomic<bool>* cutOnce = &cutOnce_;
     res.set_content_provider(
-        static_cast<size_t>(package.size), "application/octet-stream",
-        [&package, plan, cutAfter, cutEach, cutOnce](size_t offset, size_t length, httplib::DataSink& sink) mutable {
+        static_cast<size_t>(answerLength), "application/octet-stream",
+        [&package, plan, cutAfter, cutEach, cutOnce, shift](size_t at, size_t length, httplib::DataSink& sink) mutable {
+            const uint64_t offset = shift + at;
             // Decided when the answer's bytes start: only an answer longer than the cut is cut.
             if (cutAfter != 0 && length > cutAfter && (cutEach || !cutOnce->exchange(true))) {
                 plan.cutAfter = cutAfter;
             }
-            return SendPackageRange(package, offset, length, plan, sink);
+            uint64_t sent = 0;
+            const bool whole = SendPackageRange(package, offset, length, plan, sink, &sent);
+            // Benchmarks add these up: the bytes a download cost the server.
+            std::printf("package answer sent %llu bytes\n", static_cast<unsigned long long>(sent));
+            std::fflush(stdout);
+            return whole;
         });
 }
 
