@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "install/SevenZipStartHeader.h"
 #include "platform/CodePage.h"
 #include "platform/FileMode.h"
 #include "platform/Files.h"
@@ -310,7 +311,10 @@ int Extract7zArchive(const wchar_t* archive, const wchar_t* outDir, const Extrac
     platform::ScopedUtf8ThreadLocale nameLocale;
 
     size_t count = 0;
-    int result = CountItems(systemArchive, &count);
+    // A start naming an impossible header database is damage, not a shortage of memory.
+    int result = CheckStartHeader(systemArchive) == StartHeaderCheck::Damaged
+                     ? kErrorArchive
+                     : CountItems(systemArchive, &count);
     if (result == kOk) {
         ArchivePtr a = OpenReader(systemArchive, &result);
         if (a) {

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "support/AddressSpace.h"
 #include "support/Archives.h"
+#include "support/ChildProcess.h"
 #include "support/TestRoot.h"
 #include "support/TextUtil.h"
 
@@ -261,13 +263,32 @@ TEST_F(Extract7zTest, DamagedArchivesFail) {
         // Found by fuzzing: the allocation it asks for cannot be had.
         {"a header claiming an impossible size",
          ReadFileBytes(ORVANE_SOURCE_DIR "/tests/fuzz/corpus/Extract7zFuzzer/impossible-size.7z")},
+        // Found by fuzzing: a start naming a header database of 2^48 bytes in a file of 104,
+        // after which the decoder reserved 24 GB for one property of the database.
+        {"a start naming a header database beyond the file",
+         ReadFileBytes(ORVANE_SOURCE_DIR "/tests/fuzz/corpus/Extract7zFuzzer/header-size-beyond-file.7z")},
     };
+    ASSERT_FALSE(cases[std::size(cases) - 2].bytes.empty());
     ASSERT_FALSE(cases[std::size(cases) - 1].bytes.empty());
+    const std::string outputFile = root_.path() + "/extract-output.txt";
     for (const Case& c : cases) {
         WriteFileBytes(Native(kPackage), c.bytes);
-        EXPECT_EQ(1, Extract()) << c.label;
-        EXPECT_THAT(AfterBanner(), HasSubstr("\nERROR")) << c.label;
-        EXPECT_THAT(AfterBanner(), ::testing::Not(HasSubstr("Everything is Ok"))) << c.label;
+        // A 32-bit installer has 2 GB of address space: damage is found without reserving
+        // more than a fraction of it, even untouched.
+        testing_support::ChildProcess child([&] {
+            const uint64_t before = testing_support::ReadAddressSpace().current;
+            const int result = Extract();
+            const uint64_t grown = testing_support::ReadAddressSpace().peak - before;
+            WriteFileBytes(outputFile, std::to_string(grown >> 20) + " MiB\n" + AfterBanner());
+            return result;
+        });
+        ASSERT_TRUE(child.Started()) << c.label;
+        EXPECT_EQ(1, child.Wait()) << c.label;
+        const std::string output = ReadFileBytes(outputFile);
+        const size_t reserved = std::stoul(output);
+        EXPECT_LT(reserved, 256u) << c.label << ": MiB of address space reserved";
+        EXPECT_THAT(output, HasSubstr("\nERROR")) << c.label;
+        EXPECT_THAT(output, ::testing::Not(HasSubstr("Everything is Ok"))) << c.label;
     }
 }
 
