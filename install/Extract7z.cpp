@@ -9,14 +9,17 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "install/SevenZipStartHeader.h"
+#include "platform/CharCase.h"
 #include "platform/CodePage.h"
 #include "platform/FileMode.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/ThreadLocale.h"
+#include "support/FileNameRules.h"
 
 namespace {
 
@@ -29,8 +32,11 @@ constexpr int kErrorUnsupported = 4;
 constexpr int kErrorFile = 11;
 constexpr int kErrorArchive = 16;
 constexpr int kErrorNoArchive = 17;
-// The front's own refusal of an item that would land outside the output directory.
+// The front's own refusals: an item that would land outside the output directory, one
+// whose name Windows cannot hold, one that would overwrite the package being read.
 constexpr int kErrorUnsafeName = -100;
+constexpr int kErrorInvalidName = -101;
+constexpr int kErrorPackageName = -102;
 
 constexpr size_t kReadBlock = 1u << 20;
 
@@ -53,11 +59,10 @@ std::string ConsoleText(const std::wstring& name) {
 
 bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
 
-// A name is refused when it is rooted, names a drive (or any other colon form that
-// Windows would read as a drive or a stream), or has a ".." part.
+// A name is refused when it is rooted, starts with a drive ("c:") or has a ".." part.
 bool IsUnsafeName(const std::wstring& name) {
     if (!name.empty() && IsSeparator(name[0])) return true;
-    if (name.find(L':') != std::wstring::npos) return true;
+    if (name.size() >= 2 && name[1] == L':') return true;
     size_t start = 0;
     while (start <= name.size()) {
         size_t end = start;
@@ -66,6 +71,39 @@ bool IsUnsafeName(const std::wstring& name) {
         start = end + 1;
     }
     return false;
+}
+
+// Every part of the name must be one Windows can hold: elsewhere a colon would write a
+// data stream and "con" the console instead of a file. Empty parts ("a//b") are left to
+// the path syntax, which takes them as one separator.
+bool IsInvalidName(const std::wstring& name) {
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = start;
+        while (end < name.size() && !IsSeparator(name[end])) ++end;
+        const std::wstring_view part = std::wstring_view(name).substr(start, end - start);
+        if (!part.empty() && CheckWindowsName(part) != NameFault::None) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The comparable form of a path: backslashes, no doubled ones, no "." parts, capitals
+// (Windows names match in any case).
+std::wstring PathKey(const std::wstring& path) {
+    std::wstring key;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = start;
+        while (end < path.size() && !IsSeparator(path[end])) ++end;
+        const std::wstring part = path.substr(start, end - start);
+        if (!part.empty() && part != L".") {
+            if (!key.empty() || start > 0) key += L'\\';
+            for (wchar_t c : part) key += platform::UpperCaseChar(c);
+        }
+        start = end + 1;
+    }
+    return key;
 }
 
 int DecoderResult(archive* a, bool readingHeaders) {
@@ -130,8 +168,9 @@ int CountItems(const std::filesystem::path& path, size_t* count) {
 
 class Extractor {
 public:
-    Extractor(const std::wstring& outPrefix, const ExtractProgress& progress, const ExtractItemProgress& items)
-        : outPrefix_(outPrefix), progress_(progress), items_(items) {}
+    Extractor(const std::wstring& outPrefix, const std::wstring& archive, const ExtractProgress& progress,
+              const ExtractItemProgress& items)
+        : outPrefix_(outPrefix), archiveKey_(PathKey(archive)), progress_(progress), items_(items) {}
 
     int Run(archive* a, size_t count);
 
@@ -142,6 +181,7 @@ private:
     void CreateParents(const std::wstring& relative);
 
     std::wstring outPrefix_;
+    std::wstring archiveKey_;
     const ExtractProgress& progress_;
     const ExtractItemProgress& items_;
     std::wstring lastParent_;
@@ -170,13 +210,15 @@ int Extractor::ExtractItem(archive* a, archive_entry* entry) {
 
     Out("Extracting " + ConsoleText(name));
     if (IsUnsafeName(name)) return kErrorUnsafeName;
+    if (IsInvalidName(name)) return kErrorInvalidName;
 
     std::wstring relative = name;
     for (wchar_t& c : relative) {
         if (c == L'/') c = L'\\';
     }
-    CreateParents(relative);
     const std::wstring path = outPrefix_ + relative;
+    if (PathKey(path) == archiveKey_) return kErrorPackageName;
+    CreateParents(relative);
     if (isDir) {
         Out("/");
         platform::MakeDirectory(path);  // an existing directory is fine
@@ -204,10 +246,38 @@ void Extractor::CreateParents(const std::wstring& relative) {
     lastParent_ = parent;
 }
 
+// A new file beside the target, under a name nothing else uses yet.
+platform::File CreateBeside(const std::wstring& path, std::wstring* temp) {
+    for (int n = 0; n < 100; ++n) {
+        *temp = path + L".part" + (n == 0 ? std::wstring() : std::to_wstring(n));
+        platform::File file = platform::File::Open(*temp, platform::FileAccess::Write, platform::FileShare::Read,
+                                                   platform::FileCreate::CreateNew);
+        if (file.IsOpen() || platform::LastError() != 80) return file;
+    }
+    return platform::File();
+}
+
+// The whole item replaces the target in one step. A read-only file of an earlier
+// installation is replaced all the same; when the replacement fails it keeps its
+// attribute, as it keeps its bytes.
+bool ReplaceTarget(const std::wstring& temp, const std::wstring& path) {
+    const uint32_t old = platform::GetAttributes(path);
+    const bool readOnly = old != platform::kAttrInvalid && (old & platform::kAttrDirectory) == 0 &&
+                          (old & platform::kAttrReadOnly) != 0;
+    if (readOnly) {
+        const uint32_t writable = old & ~platform::kAttrReadOnly;
+        platform::SetAttributes(path, writable == 0 ? platform::kAttrNormal : writable);
+    }
+    if (platform::MoveFileReplacing(temp, path)) return true;
+    if (readOnly) platform::SetAttributes(path, old);
+    return false;
+}
+
+// The item is written under a temporary name and takes the target's place only when it
+// is whole: a damaged item leaves the file of an earlier installation as it was.
 int Extractor::WriteFile(archive* a, archive_entry* entry, const std::wstring& path) {
-    platform::File file = platform::File::Open(path, platform::FileAccess::Write,
-                                               platform::FileShare::Read,
-                                               platform::FileCreate::CreateAlways);
+    std::wstring temp;
+    platform::File file = CreateBeside(path, &temp);
     if (!file.IsOpen()) {
         OutError("can not open output file");
         return kErrorFile;
@@ -217,17 +287,20 @@ int Extractor::WriteFile(archive* a, archive_entry* entry, const std::wstring& p
         OutError("can not close output file");
         result = kErrorFile;
     }
-    if (result != kOk) {
-        // A damaged or unwritable item leaves no half-written file under its name.
-        platform::DeleteFileAt(path);
-        return result;
-    }
     // The stored attributes reach us as a POSIX mode: read-only survives as missing write
     // bits and is set as the read-only attribute; hidden, system and archive are not
     // exposed by the reader and have no POSIX counterpart. Times are not restored: the
     // file bears the time of extraction.
     const int mode = static_cast<int>(archive_entry_perm(entry));
-    if ((mode & 0111) != 0) platform::MarkExecutable(path);
+    if (result == kOk && (mode & 0111) != 0) platform::MarkExecutable(temp);
+    if (result == kOk && !ReplaceTarget(temp, path)) {
+        OutError("can not replace output file");
+        result = kErrorFile;
+    }
+    if (result != kOk) {
+        platform::DeleteFileAt(temp);
+        return result;
+    }
     if ((mode & 0222) == 0) platform::SetAttributes(path, platform::kAttrReadOnly);
     return kOk;
 }
@@ -269,6 +342,8 @@ void OutFinal(int result) {
         case kErrorUnsafeName:
             OutError("item name leaves the output directory (absolute, drive or \"..\")");
             break;
+        case kErrorInvalidName: OutError("item name is not one Windows can hold"); break;
+        case kErrorPackageName: OutError("item name is that of the package being unpacked"); break;
         default: Out("\nERROR #" + std::to_string(result) + "\n"); break;
     }
     std::fflush(stdout);
@@ -318,7 +393,7 @@ int Extract7zArchive(const wchar_t* archive, const wchar_t* outDir, const Extrac
     if (result == kOk) {
         ArchivePtr a = OpenReader(systemArchive, &result);
         if (a) {
-            Extractor extractor(outPrefix, progress, items);
+            Extractor extractor(outPrefix, archive, progress, items);
             result = extractor.Run(a.get(), count);
         }
     }

@@ -15,10 +15,16 @@ using ExtractItemProgress = std::function<void(unsigned item, unsigned count)>;
 // archive: the package path (wide, any length); nullptr counts as absent.
 // outDir: the existing directory to unpack into (wide, any length, with or without the
 // trailing backslash); nullptr unpacks relative to the current directory.
-// Returns 0 on success, 1 on failure (items before the failing one stay on disk), -1 when
-// the archive path is absent or the output directory does not exist (nothing written).
-// An item whose name is absolute, carries a drive letter or climbs with ".." is refused:
-// nothing is ever written outside the output directory.
+// Returns 0 on success, 1 on failure (items before the failing one stay on disk, the
+// failing item's target is left exactly as it was), -1 when the archive path is absent or
+// the output directory does not exist (nothing written).
+// Each file item is written beside its target under a temporary name and replaces the
+// target only when whole; a read-only target is replaced too, and the item's own
+// attributes are set afterwards.
+// Refused, before anything of the item is written: a name that is absolute, carries a
+// drive letter or climbs with ".." (nothing is ever written outside the output directory),
+// a name Windows cannot hold (device names, reserved or control characters, a trailing dot
+// or space), and an item that would land on the archive itself.
 int Extract7zArchive(const wchar_t* archive, const wchar_t* outDir, const ExtractProgress& progress);
 int Extract7zArchive(const wchar_t* archive, const wchar_t* outDir, const ExtractProgress& progress,
                      const ExtractItemProgress& items);

@@ -70,6 +70,10 @@ private:
 // Only "no sharing" is enforced between opens: a file opened with FileShare::None cannot be
 // opened again, and a file that is open at all cannot be deleted (no delete sharing).
 bool DeleteFileAt(const std::wstring& path);           // fails on read-only or held files
+// Moves the file `from` over `to` on the same drive in one step, replacing a file there
+// (Windows: MoveFileExW with MOVEFILE_REPLACE_EXISTING). Fails, leaving both as they were,
+// when `to` is a directory, read-only, or in use (held open, a running program's image).
+bool MoveFileReplacing(const std::wstring& from, const std::wstring& to);
 bool RemoveEmptyDirectory(const std::wstring& path);    // fails unless the directory is empty
 bool MakeDirectory(const std::wstring& path);           // one level; fails when it exists
 // Only read-only (files) and directory are kept; a file with neither reports kAttrNormal.

@@ -263,6 +263,39 @@ bool DeleteFileAt(const std::wstring& path) {
     return true;
 }
 
+bool MoveFileReplacing(const std::wstring& from, const std::wstring& to) {
+    const std::string source = ToNativePath(from);
+    const std::string target = ToNativePath(to);
+    if (source.empty() || target.empty()) return FailEmptyPath();
+    struct stat st;
+    if (::lstat(source.c_str(), &st) != 0) return FailWithErrno(errno, source);
+    if (S_ISDIR(st.st_mode)) return FailWithErrno(EACCES);
+    int fd = -1;
+    if (::lstat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return FailWithErrno(EACCES);
+        if (!S_ISLNK(st.st_mode) && (st.st_mode & kWriteBits) == 0) return FailWithErrno(EACCES);
+        if (S_ISREG(st.st_mode)) {
+            // Opening for writing fails on a running program's image (ETXTBSY); the lock,
+            // held across the rename, proves nobody has the file open.
+            fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+            if (fd < 0) return FailWithErrno(errno, target);
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                ::close(fd);
+                SetLastError(kErrorSharingViolation);
+                return false;
+            }
+        }
+    } else if (errno != ENOENT) {
+        return FailWithErrno(errno, target);
+    }
+    const int result = ::rename(source.c_str(), target.c_str());
+    const int err = errno;
+    if (fd >= 0) ::close(fd);
+    if (result != 0) return FailWithErrno(err, target);
+    SetLastError(0);
+    return true;
+}
+
 bool RemoveEmptyDirectory(const std::wstring& path) {
     const std::string native = ToNativePath(path);
     if (native.empty()) return FailEmptyPath();

@@ -199,6 +199,17 @@ bool DeleteFileAt(const std::wstring& path) {
     return true;
 }
 
+bool MoveFileReplacing(const std::wstring& from, const std::wstring& to) {
+    if (from.empty() || to.empty()) return FailEmptyPath();
+    const std::wstring target = ExtendedPath(to);
+    if (IsReadOnlyFile(target)) return detail::FailWith(ERROR_ACCESS_DENIED);
+    if (!::MoveFileExW(ExtendedPath(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        return FailWithSystemError();
+    }
+    SetLastError(0);
+    return true;
+}
+
 bool RemoveEmptyDirectory(const std::wstring& path) {
     if (path.empty()) return FailEmptyPath();
     if (!::RemoveDirectoryW(ExtendedPath(path).c_str())) return FailWithSystemError();

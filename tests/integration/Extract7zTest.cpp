@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -217,34 +218,102 @@ TEST_F(Extract7zTest, ExistingFilesAreReplaced) {
     EXPECT_EQ("new", ReadFileBytes(Out("a.txt")));
 }
 
-TEST_F(Extract7zTest, ReadOnlyTargetStopsTheExtractionEarlierItemsStay) {
-    Source("1.txt", "one");
-    Source("2.txt", "two");
-    Source("3.txt", "three");
-    Pack("", {"1.txt", "2.txt", "3.txt"});
-    WriteFileBytes(Out("2.txt"), "old");
-    ASSERT_TRUE(platform::SetAttributes(std::wstring(kOutDir) + L"\\2.txt", platform::kAttrReadOnly));
+// A repair or upgrade meets the read-only files of the earlier installation: they are
+// replaced, and the item's own attributes hold afterwards.
+TEST_F(Extract7zTest, ReadOnlyFilesOfAnEarlierInstallationAreReplaced) {
+    Source("plain.txt", "new plain");
+    Source("locked.txt", "new locked");
+    fs::permissions(source_ + "/locked.txt", fs::perms::owner_read | fs::perms::group_read);
+    Pack("", {"plain.txt", "locked.txt"});
+    for (const wchar_t* name : {L"plain.txt", L"locked.txt"}) {
+        const std::wstring path = std::wstring(kOutDir) + L"\\" + name;
+        WriteFileBytes(Native(path), "old");
+        ASSERT_TRUE(platform::SetAttributes(path, platform::kAttrReadOnly));
+    }
 
-    EXPECT_EQ(1, Extract());
-    EXPECT_EQ("Extracting 1.txt\nExtracting 2.txt\nERROR: can not open output file\n\nERROR #11\n",
-              AfterBanner());
-    EXPECT_EQ("one", ReadFileBytes(Out("1.txt")));
-    EXPECT_EQ("old", ReadFileBytes(Out("2.txt")));
-    EXPECT_FALSE(fs::exists(Out("3.txt")));
+    ASSERT_EQ(0, Extract()) << stdout_;
+    EXPECT_EQ("new plain", ReadFileBytes(Out("plain.txt")));
+    EXPECT_EQ("new locked", ReadFileBytes(Out("locked.txt")));
+    EXPECT_EQ(platform::kAttrNormal, platform::GetAttributes(std::wstring(kOutDir) + L"\\plain.txt"));
+    EXPECT_EQ(platform::kAttrReadOnly, platform::GetAttributes(std::wstring(kOutDir) + L"\\locked.txt"));
 }
 
-TEST_F(Extract7zTest, FlippedByteGivesCrcErrorEarlierItemsStay) {
+// What lies in the output directory after an extraction, apart from the package.
+std::vector<std::string> Listing(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        const std::string name = fs::relative(entry.path(), dir).string();
+        if (name != "tmpClient") names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// An item that fails leaves the file of the earlier installation under its name exactly as
+// it was (bytes and read-only attribute), and no temporary file beside it; an item with no
+// earlier file leaves nothing.
+TEST_F(Extract7zTest, FailingItemLeavesTheEarlierFileAsItWas) {
     Source("1.txt", Bytes(5000, 3));
     Source("2.txt", Bytes(5000, 4));
     Pack("-m0=Copy", {"1.txt", "2.txt"});  // stored: the flip lands in the second item's bytes
     std::string bytes = ReadFileBytes(Native(kPackage));
     bytes[32 + 5000 + 100] ^= 0x40;
     WriteFileBytes(Native(kPackage), bytes);
+    const std::wstring second = std::wstring(kOutDir) + L"\\2.txt";
+    struct Case {
+        const char* label;
+        bool earlier;
+        bool readOnly;
+    } cases[] = {{"no earlier file", false, false}, {"earlier file", true, false}, {"earlier read-only file", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        platform::SetAttributes(second, platform::kAttrNormal);
+        fs::remove_all(Out("2.txt"));
+        if (c.earlier) WriteFileBytes(Out("2.txt"), "the earlier installation's copy");
+        if (c.readOnly) platform::SetAttributes(second, platform::kAttrReadOnly);
 
+        EXPECT_EQ(1, Extract());
+        EXPECT_THAT(AfterBanner(), HasSubstr("Extracting 2.txt\nERROR: CRC error\n"));
+        EXPECT_EQ(Bytes(5000, 3), ReadFileBytes(Out("1.txt")));
+        if (c.earlier) {
+            EXPECT_EQ("the earlier installation's copy", ReadFileBytes(Out("2.txt")));
+            EXPECT_EQ(c.readOnly ? platform::kAttrReadOnly : platform::kAttrNormal, platform::GetAttributes(second));
+            EXPECT_THAT(Listing(Native(kOutDir)), ElementsAre("1.txt", "2.txt"));
+        } else {
+            EXPECT_THAT(Listing(Native(kOutDir)), ElementsAre("1.txt"));
+        }
+    }
+}
+
+// A target that cannot be replaced (a directory in its place, a file held open) stops the
+// extraction there and stays as it was.
+TEST_F(Extract7zTest, TargetThatCannotBeReplacedStopsTheExtraction) {
+    Source("1.txt", "one");
+    Source("2.txt", "two");
+    Source("3.txt", "three");
+    Pack("", {"1.txt", "2.txt", "3.txt"});
+    const std::wstring second = std::wstring(kOutDir) + L"\\2.txt";
+
+    fs::create_directories(Out("2.txt/inside"));
     EXPECT_EQ(1, Extract());
-    EXPECT_THAT(AfterBanner(), HasSubstr("Extracting 2.txt\nERROR: CRC error\n"));
-    EXPECT_EQ(Bytes(5000, 3), ReadFileBytes(Out("1.txt")));
-    EXPECT_FALSE(fs::exists(Out("2.txt")));  // no half-written item
+    EXPECT_EQ("Extracting 1.txt\nExtracting 2.txt\nERROR: can not replace output file\n\nERROR #11\n",
+              AfterBanner());
+    EXPECT_TRUE(fs::is_directory(Out("2.txt/inside")));
+    EXPECT_THAT(Listing(Native(kOutDir)), ElementsAre("1.txt", "2.txt", "2.txt/inside"));
+
+    fs::remove_all(Out("2.txt"));
+    WriteFileBytes(Out("2.txt"), "old");
+    platform::SetAttributes(second, platform::kAttrReadOnly);
+    {
+        platform::File holder = platform::File::Open(second, platform::FileAccess::Read, platform::FileShare::Read,
+                                                     platform::FileCreate::OpenExisting);
+        ASSERT_TRUE(holder.IsOpen());
+        EXPECT_EQ(1, Extract());
+        EXPECT_THAT(AfterBanner(), HasSubstr("ERROR: can not replace output file\n"));
+    }
+    EXPECT_EQ("old", ReadFileBytes(Out("2.txt")));
+    EXPECT_EQ(platform::kAttrReadOnly, platform::GetAttributes(second));
+    EXPECT_THAT(Listing(Native(kOutDir)), ElementsAre("1.txt", "2.txt"));
 }
 
 TEST_F(Extract7zTest, DamagedArchivesFail) {
@@ -333,10 +402,47 @@ TEST_F(Extract7zTest, ItemsLeavingTheOutputDirectoryAreRefused) {
 }
 
 TEST_F(Extract7zTest, DotsInsideNamesAreFine) {
-    ASSERT_TRUE(WriteCraftedArchive(Native(kPackage), {{"a/./b..c/..d", "ok"}, {"x../y", "ok"}}));
+    ASSERT_TRUE(WriteCraftedArchive(Native(kPackage), {{"a/./b..c/..d", "ok"}, {".x/y.z", "ok"}}));
     ASSERT_EQ(0, Extract()) << stdout_;
     EXPECT_EQ("ok", ReadFileBytes(Out("a/b..c/..d")));
-    EXPECT_EQ("ok", ReadFileBytes(Out("x../y")));
+    EXPECT_EQ("ok", ReadFileBytes(Out(".x/y.z")));
+}
+
+// Names Windows cannot hold are refused here as Windows would, before anything of the item
+// is written: there a device name or a data stream would be written instead of a file.
+TEST_F(Extract7zTest, ItemNamesWindowsCannotHoldAreRefused) {
+    const std::string names[] = {"con", "CON.txt", "sub/nul", "aux/readme", "com1.log", "LPT9",
+                                 "file.txt:stream", "dir/a:b", std::string("a\x01") + "b", "tab\there",
+                                 "what?", "star*", "a<b", "a>b", "pipe|", "say\"hi\"",
+                                 "trailing.", "trailing ", "x../y"};
+    for (const std::string& name : names) {
+        for (bool directory : {false, true}) {
+            SCOPED_TRACE(name + (directory ? " (directory)" : ""));
+            fs::remove_all(Native(L"C:\\"));
+            fs::create_directories(Native(kOutDir));
+            ASSERT_TRUE(WriteCraftedArchive(Native(kPackage), {{"first.txt", "1"}, {name, directory ? "" : "x", directory}}));
+            EXPECT_EQ(1, Extract());
+            EXPECT_THAT(AfterBanner(), HasSubstr("\nERROR: item name is not one Windows can hold\n"));
+            EXPECT_THAT(Listing(Native(kOutDir)), ElementsAre("first.txt"));
+        }
+    }
+}
+
+// The package lies in the install directory while it is read: an item of its name would
+// replace it, and the job deletes that name afterwards.
+TEST_F(Extract7zTest, ItemOfThePackagesOwnNameIsRefused) {
+    for (const char* name : {"tmpClient", "TMPCLIENT", "./tmpClient"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(WriteCraftedArchive(Native(kPackage), {{"first.txt", "1"}, {name, "not the package"}}));
+        const std::string package = ReadFileBytes(Native(kPackage));
+        EXPECT_EQ(1, Extract());
+        EXPECT_THAT(AfterBanner(), HasSubstr("\nERROR: item name is that of the package being unpacked\n"));
+        EXPECT_EQ(package, ReadFileBytes(Native(kPackage)));
+    }
+    // Elsewhere below the directory the name is an ordinary one.
+    ASSERT_TRUE(WriteCraftedArchive(Native(kPackage), {{"sub/tmpClient", "fine"}}));
+    ASSERT_EQ(0, Extract()) << stdout_;
+    EXPECT_EQ("fine", ReadFileBytes(Out("sub/tmpClient")));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "support/ChildProcess.h"
+#include "support/RunningProgram.h"
 #include "support/TestRoot.h"
 
 namespace {
@@ -253,6 +255,70 @@ TEST_F(FilesTest, DeletingALinkLeavesItsTarget) {
     ASSERT_TRUE(platform::SetAttributes(target, platform::kAttrReadOnly));
     EXPECT_TRUE(platform::DeleteFileAt(L"C:\\work\\link"));
     EXPECT_EQ(Bytes(target), "t");
+}
+
+TEST_F(FilesTest, MoveReplacingTakesTheTargetsPlaceInOneStep) {
+    const std::wstring source = MakeFile(L"new.part", "new bytes");
+    const std::wstring target = MakeFile(L"client.exe", "old bytes");
+    EXPECT_TRUE(platform::MoveFileReplacing(source, target));
+    EXPECT_EQ(Bytes(target), "new bytes");
+    EXPECT_FALSE(Exists(source));
+
+    const std::wstring another = MakeFile(L"another.part", "fresh");
+    EXPECT_TRUE(platform::MoveFileReplacing(another, L"C:\\work\\absent.txt"));
+    EXPECT_EQ(Bytes(L"C:\\work\\absent.txt"), "fresh");
+
+    EXPECT_FALSE(platform::MoveFileReplacing(L"C:\\work\\missing.part", target));
+    EXPECT_EQ(platform::LastError(), kNotFound);
+    EXPECT_EQ(Bytes(target), "new bytes");
+}
+
+// What Windows refuses to replace stays as it was, and so does the file meant to replace it.
+TEST_F(FilesTest, MoveReplacingRefusesWhatWindowsRefuses) {
+    struct Case {
+        const char* label;
+        std::function<void(const std::wstring& target)> prepare;
+        uint32_t error;
+    };
+    File holder;
+    const Case cases[] = {
+        {"read-only", [](const std::wstring& t) { platform::SetAttributes(t, platform::kAttrReadOnly); }, kAccessDenied},
+        {"held open",
+         [&](const std::wstring& t) {
+             holder = File::Open(t, FileAccess::Read, FileShare::ReadWrite, FileCreate::OpenExisting);
+         },
+         kSharing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::wstring source = MakeFile(L"new.part", "new bytes");
+        const std::wstring target = MakeFile(L"target.txt", "old bytes");
+        c.prepare(target);
+        EXPECT_FALSE(platform::MoveFileReplacing(source, target));
+        EXPECT_EQ(platform::LastError(), c.error);
+        EXPECT_EQ(Bytes(target), "old bytes");
+        EXPECT_EQ(Bytes(source), "new bytes");
+        holder.Close();
+        platform::SetAttributes(target, platform::kAttrNormal);
+    }
+    const std::wstring source = MakeFile(L"new.part", "new bytes");
+    fs::create_directories(root_.Native(L"C:\\work\\dir\\inside"));
+    EXPECT_FALSE(platform::MoveFileReplacing(source, L"C:\\work\\dir"));
+    EXPECT_EQ(platform::LastError(), kAccessDenied);
+    EXPECT_TRUE(fs::is_directory(root_.Native(L"C:\\work\\dir\\inside")));
+}
+
+// A running program's image is in use, as on Windows.
+TEST_F(FilesTest, MoveReplacingRefusesARunningProgram) {
+    const std::wstring program = L"C:\\work\\sleeper.exe";
+    fs::create_directories(root_.Native(L"C:\\work"));
+    fs::copy_file("/bin/sleep", root_.Native(program));
+    testing_support::RunningProgram running(root_.Native(program), {"sleeper.exe", "60"});
+    ASSERT_TRUE(running.WaitUntilStarted(5000));
+    const std::wstring source = MakeFile(L"new.part", "new bytes");
+    EXPECT_FALSE(platform::MoveFileReplacing(source, program));
+    EXPECT_EQ(platform::LastError(), kSharing);
+    EXPECT_EQ(Bytes(source), "new bytes");
 }
 
 TEST_F(FilesTest, DirectoriesMadeAndRemovedOneLevel) {
