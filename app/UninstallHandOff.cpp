@@ -1,8 +1,5 @@
 #include "app/UninstallHandOff.h"
 
-#include <chrono>
-#include <thread>
-
 #include "app/UIHelp.h"
 #include "install/ProcessControl.h"
 #include "platform/Shell.h"
@@ -13,22 +10,27 @@
 namespace {
 
 // Gives an ended process time to let go of its files before the uninstaller removes them.
-constexpr auto kAfterEnding = std::chrono::milliseconds(1000);
+constexpr unsigned kAfterEndingMs = 1000;
 
 // false when a running process of that name could not be ended.
-bool EndRunning(const std::wstring& exeName) {
-    const uint32_t id = FindProcessByName(exeName);
-    if (id == 0) return true;
-    if (TerminateProcessById(id) == 0) return false;
-    std::this_thread::sleep_for(kAfterEnding);
-    return true;
+bool EndRunning(const std::wstring& exeName) { return EndProcessesByName(exeName, kAfterEndingMs); }
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// "X:\..." or "\\server\share\...": a path that does not depend on the current directory.
+bool IsFullPath(const std::wstring& path) {
+    if (path.size() >= 3 && path[1] == L':' && IsSeparator(path[2])) {
+        const wchar_t drive = path[0];
+        return (drive >= L'A' && drive <= L'Z') || (drive >= L'a' && drive <= L'z');
+    }
+    return path.size() >= 3 && IsSeparator(path[0]) && IsSeparator(path[1]);
 }
 
-// <installDir>\Uninstaller.exe, else Uninstaller.exe of the current directory; empty: none.
+// <installDir>\Uninstaller.exe; empty: none. Never one of the current directory: the
+// installer runs elevated, and that directory is usually the user's downloads.
 std::wstring FindUninstaller(const std::wstring& installDir) {
-    std::wstring path = JoinPathW(installDir, kUninstallerExe);
-    if (IsFile(path)) return path;
-    path = kUninstallerExe;
+    if (!IsFullPath(installDir)) return L"";
+    const std::wstring path = JoinPathW(installDir, kUninstallerExe);
     return IsFile(path) ? path : std::wstring();
 }
 

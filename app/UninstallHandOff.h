@@ -7,7 +7,7 @@ enum class HandOffResult {
     Started,                // the uninstaller was handed to the shell and started
     CloseClientFailed,      // a running client could not be ended
     CloseBrowserFailed,     // a running browser component could not be ended
-    UninstallerMissing,     // neither <installDir>\Uninstaller.exe nor .\Uninstaller.exe exists
+    UninstallerMissing,     // <installDir>\Uninstaller.exe does not exist
     UninstallerNotStarted,  // it exists, but the shell could not start it (logged)
 };
 

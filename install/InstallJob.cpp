@@ -83,14 +83,12 @@ bool PackagePasses(const std::wstring& pkg) {
     return PackageCrcMatches(HttpInstallInfo::Instance()->package.crc, crc);
 }
 
-// Ends the first running process of that name; false when it cannot be ended.
+// Ends every running process of that name; false when one cannot be ended.
 bool EndRunning(const std::wstring& exeName) {
-    const uint32_t pid = FindProcessByName(exeName);
-    if (pid == 0) return true;
-    if (TerminateProcessById(pid) == 0) return false;
-    JOB_LOG(LogLevel::Info, L"ended %ls (%u)", exeName.c_str(), pid);
-    platform::SleepMs(kAfterEndMs);
-    return true;
+    unsigned ended = 0;
+    const bool allEnded = EndProcessesByName(exeName, kAfterEndMs, &ended);
+    if (ended > 0) JOB_LOG(LogLevel::Info, L"ended %u process(es) of %ls", ended, exeName.c_str());
+    return allEnded;
 }
 
 // Configuration files, shortcuts and registry entries. The shortcuts are a convenience;

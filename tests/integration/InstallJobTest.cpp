@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <memory>
 #include <vector>
 
 #include "app/Staging.h"
@@ -496,9 +497,9 @@ TEST_F(InstallJobTest, ProgressWindowClosedByTheUserLetsTheJobFinish) {
     EXPECT_NE(StartedClient(), 0u);
 }
 
-// A client still running from the install directory is ended before its file is
-// unpacked again: the system refuses to write an executable that a process runs.
-TEST_F(InstallJobTest, RunningClientIsEndedBeforeTheExtraction) {
+// Clients still running from the install directory are ended before their file is
+// unpacked again: the system refuses to replace an executable that a process runs.
+TEST_F(InstallJobTest, RunningClientsAreEndedBeforeTheExtraction) {
     const std::wstring exe = L"ovClient-" + std::to_wstring(platform::CurrentProcessId()) + L".exe";
     context_.clientExe = exe;
     const std::string package = root_.path() + "/serve/cloud_pc.7z";
@@ -507,15 +508,21 @@ TEST_F(InstallJobTest, RunningClientIsEndedBeforeTheExtraction) {
     ASSERT_TRUE(testing_support::WriteCraftedArchive(package, {{WideToUtf8(exe), content}}));
     fs::create_directories(root_.Native(kInstallDir));
     fs::copy_file("/bin/sleep", Native(exe));
-    testing_support::RunningProgram client(Native(exe), {Native(exe), "60"});
-    ASSERT_TRUE(client.WaitUntilStarted(5000));
+    std::vector<std::unique_ptr<testing_support::RunningProgram>> clients;
+    for (int i = 0; i < 2; ++i) {
+        clients.push_back(std::make_unique<testing_support::RunningProgram>(
+            Native(exe), std::vector<std::string>{Native(exe), "60"}));
+        ASSERT_TRUE(clients.back()->WaitUntilStarted(5000));
+    }
     Serve(package);
 
     ProgressWindowRun run;
     ASSERT_TRUE(session_.user.WaitForWindow(kComplete)) << "no completion window; boxes: " << session_.user.MessageBoxes().size()
                                                         << "\n" << testing_support::DescribeProcesses({WideToUtf8(exe)});
-    EXPECT_FALSE(client.Running());
-    EXPECT_TRUE(client.KilledBySigkill());
+    for (auto& client : clients) {
+        EXPECT_FALSE(client->Running());
+        EXPECT_TRUE(client->KilledBySigkill());
+    }
     EXPECT_EQ(ReadFileBytes(Native(exe)), content);
     ASSERT_EQ(session_.user.Click(kComplete, L"start"), toolkit::ClickResult::Clicked);
     EXPECT_EQ(run.Code(), 1);

@@ -13,6 +13,7 @@
 #include "support/ProcessList.h"
 #include "support/RunningProgram.h"
 #include "support/TestRoot.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -96,6 +97,46 @@ TEST_F(ProcessControlTest, EndedOrUnknownProcessesCannotBeTerminated) {
     child->Wait(5000);
     EXPECT_EQ(0, TerminateProcessById(pid));
     EXPECT_EQ(0, TerminateProcessById(0));
+}
+
+// Every copy of the client is ended, whatever the letter case of its name; others stay.
+TEST_F(ProcessControlTest, EveryProcessOfTheNameIsEnded) {
+    auto a = Start(Program(Name("ovClient")));
+    auto b = Start(Program(Name("OVCLIENT")));
+    auto browser = Start(Program(Name("QtWebEngineProcess")));
+    unsigned ended = 0;
+    EXPECT_TRUE(EndProcessesByName(WideName("ovClient"), 0, &ended));
+    EXPECT_EQ(2u, ended);
+    EXPECT_EQ(128 + 9, a->Wait(5000));
+    EXPECT_EQ(128 + 9, b->Wait(5000));
+    EXPECT_TRUE(browser->Running());
+
+    EXPECT_TRUE(EndProcessesByName(WideName("ovClient"), 0, &ended)) << "none left is fine";
+    EXPECT_EQ(0u, ended);
+}
+
+// A listed process that has gone by the time it is to be ended counts as ended.
+TEST_F(ProcessControlTest, ProcessGoneBeforeItsEndCountsAsEnded) {
+    auto child = Start(Program(Name("ovClient")));
+    const uint32_t pid = static_cast<uint32_t>(child->pid());
+    child->Kill();
+    child->Wait(5000);
+    EXPECT_EQ(0, TerminateProcessById(pid));
+    EXPECT_TRUE(EndListedProcess(pid, WideName("ovClient")));
+}
+
+// A client that is started again as soon as it is ended is not chased for ever.
+TEST_F(ProcessControlTest, ClientThatKeepsComingBackIsGivenUpOn) {
+    const std::string client = Program(Name("ovClient"));
+    RunningProgram restarter("/bin/sh", {"sh", "-c", "exec 2>/dev/null; while :; do \"$0\" 60; done", client});
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return FindProcessByName(WideName("ovClient")) != 0; },
+                                           std::chrono::seconds(10)));
+    unsigned ended = 0;
+    EXPECT_FALSE(EndProcessesByName(WideName("ovClient"), 1000, &ended));
+    EXPECT_GE(ended, 2u);
+    restarter.Kill();
+    restarter.Wait(5000);
+    EXPECT_TRUE(EndProcessesByName(WideName("ovClient"), 0));
 }
 
 // The installer never finds (and so never ends) itself, even under the searched name: a

@@ -89,29 +89,35 @@ TEST_F(UninstallHandOffTest, ClientOfTheRegisteredNameIsTheOneEnded) {
     EXPECT_TRUE(unrelated->Running());
 }
 
-TEST_F(UninstallHandOffTest, UninstallerOfTheCurrentDirectoryWhenTheInstallDirectoryHasNone) {
-    const std::string here = root_.path() + "/cwd";
-    PlaceUninstaller(here);
-    const fs::path before = fs::current_path();
-    fs::current_path(here);
-    const HandOffResult result = RunUninstallHandOff();
-    fs::current_path(before);
-
-    EXPECT_EQ(result, HandOffResult::Started);
-    const auto opens = toolkit::ScriptedUser::ShellOpens();
-    ASSERT_EQ(opens.size(), 1u);
-    EXPECT_EQ(opens[0].target, L"Uninstaller.exe");
-    EXPECT_EQ(opens[0].parameters, L"callbyinstall");
-    EXPECT_TRUE(testing_support::WaitForFile(ArgsFile()));
+TEST_F(UninstallHandOffTest, EveryRunningCopyOfTheClientIsEnded) {
+    auto first = StartNamed("ovClient.exe");
+    auto second = StartNamed("OVCLIENT.EXE");
+    PlaceUninstaller(root_.Native(kInstallDir));
+    EXPECT_EQ(RunUninstallHandOff(), HandOffResult::Started);
+    EXPECT_EQ(first->Wait(5000), 128 + 9);
+    EXPECT_EQ(second->Wait(5000), 128 + 9);
 }
 
-TEST_F(UninstallHandOffTest, NoUninstallerAnywhere) {
+// The installer runs elevated and its current directory is usually the user's downloads:
+// an "Uninstaller.exe" there is never started, nor one found through a relative or empty
+// install directory.
+TEST_F(UninstallHandOffTest, NeverAnUninstallerOfTheCurrentDirectory) {
+    const std::string here = root_.path() + "/downloads";
+    PlaceUninstaller(here);
+    PlaceUninstaller(here + "/Program Files/ZeruvoRedur");
     fs::create_directories(root_.Native(kInstallDir));
-    const HandOffResult result = RunUninstallHandOff();
-    EXPECT_EQ(result, HandOffResult::UninstallerMissing);
-    EXPECT_STREQ(HandOffErrorText(result), L"没有找到卸载程序，请手动删除");
-    EXPECT_STREQ(HandOffErrorCaption(result), L"错误提示");
+    const fs::path before = fs::current_path();
+    fs::current_path(here);
+    for (const wchar_t* installDir : {kInstallDir, L"", L"Program Files\\ZeruvoRedur", L".\\"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(installDir)));
+        CUIHelp::GetInstance()->installDir = installDir;
+        const HandOffResult result = RunUninstallHandOff();
+        EXPECT_EQ(result, HandOffResult::UninstallerMissing);
+        EXPECT_STREQ(HandOffErrorText(result), L"没有找到卸载程序，请手动删除");
+    }
+    fs::current_path(before);
     EXPECT_TRUE(toolkit::ScriptedUser::ShellOpens().empty());
+    EXPECT_FALSE(testing_support::WaitForFile(ArgsFile(), 500));
 }
 
 // An uninstaller the system cannot run is not reported as started.
