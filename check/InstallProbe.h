@@ -8,8 +8,9 @@
 #include "comm/HttpInstallInfo.h"
 #include "install/Registration.h"  // kVendorKey
 
-// A string value under HKEY_CURRENT_USER, of any length; the text up to its first NUL.
-// true when it was read; out is assigned only then.
+// A string or expandable-string value under HKEY_CURRENT_USER, of any length, expandable
+// ones expanded; the text up to its first NUL. true when it was read; out is assigned only
+// then. Values of other types are not read.
 bool ReadRegString(const std::wstring& keyPath, const std::wstring& valueName, std::wstring& out);
 
 // true when the vendor key carries the mark of an installation whose job did not finish.

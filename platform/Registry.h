@@ -44,6 +44,9 @@ public:
     // two bytes per UTF-16 unit of the text, and reading it back gives exactly the text.
     int32_t SetString(const std::wstring& name, const std::wstring& value);
 
+    // A string value is one of type REG_SZ or REG_EXPAND_SZ; an expandable one is read
+    // with its environment references expanded (ExpandEnvironmentStringsW; POSIX: hex(2):
+    // data, the emulated machine's variables). Values of other types fail with 1630.
     // Reads a string value into the caller's buffer of *byteSize bytes, counted as
     // two bytes per UTF-16 unit. When the value fits, its text is copied, a terminating
     // zero follows when there is room for one, and *byteSize becomes the value's size.

@@ -16,6 +16,7 @@
 #include "platform/Paths.h"
 #include "platform/SystemRoot.h"
 #include "platform/detail/AtomicFile_posix.h"
+#include "platform/detail/Environment_posix.h"
 #include "platform/detail/RegFile.h"
 
 namespace platform {
@@ -182,8 +183,11 @@ int32_t RegistryKey::QueryString(const std::wstring& name, std::wstring* value) 
     if (const int32_t r = ReadHive(root_, &hive); r != kRegistrySuccess) return r;
     const detail::RegKeyData* key = hive.FindKey(path_);
     if (key == nullptr) return kRegistryKeyDeleted;
-    switch (key->GetString(name, value)) {
-        case detail::RegLookup::Found: return kRegistrySuccess;
+    bool expandable = false;
+    switch (key->GetString(name, value, &expandable)) {
+        case detail::RegLookup::Found:
+            if (expandable) *value = detail::ExpandEnvironmentText(*value);
+            return kRegistrySuccess;
         case detail::RegLookup::Missing: return kRegistryNotFound;
         case detail::RegLookup::NotAString: return kRegistryWrongType;
     }

@@ -30,7 +30,9 @@ struct RegKeyData {
     std::vector<RegEntry> entries;
 
     void SetString(const std::wstring& name, const std::wstring& value);
-    RegLookup GetString(const std::wstring& name, std::wstring* value) const;
+    // A string or an expandable string (not yet expanded; *expandable, when asked for,
+    // says which).
+    RegLookup GetString(const std::wstring& name, std::wstring* value, bool* expandable = nullptr) const;
     bool DeleteValue(const std::wstring& name);
 };
 

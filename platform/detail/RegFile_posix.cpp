@@ -125,11 +125,13 @@ void RegKeyData::SetString(const std::wstring& name, const std::wstring& value) 
     entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), entry);
 }
 
-RegLookup RegKeyData::GetString(const std::wstring& name, std::wstring* value) const {
+RegLookup RegKeyData::GetString(const std::wstring& name, std::wstring* value, bool* expandable) const {
     for (const RegEntry& entry : entries) {
         if (!entry.isValue || !RegNamesEqual(entry.name, name)) continue;
         std::wstring text;
-        if (!DecodeRegString(entry.data, &text)) return RegLookup::NotAString;
+        const bool expanding = DecodeRegExpandString(entry.data, &text);
+        if (!expanding && !DecodeRegString(entry.data, &text)) return RegLookup::NotAString;
+        if (expandable) *expandable = expanding;
         *value = std::move(text);
         return RegLookup::Found;
     }

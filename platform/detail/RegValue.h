@@ -9,6 +9,9 @@ namespace platform::detail {
 std::wstring EncodeRegString(const std::wstring& value);
 // The text of string data; false when the data is of another type or malformed.
 bool DecodeRegString(const std::wstring& data, std::wstring* value);
+// The text of expandable string data (hex(2): with UTF-16LE bytes), not yet expanded;
+// false for any other type or malformed data.
+bool DecodeRegExpandString(const std::wstring& data, std::wstring* value);
 
 // A name in quotes, with '\' and '"' escaped.
 std::wstring QuoteRegText(const std::wstring& text);

@@ -5,6 +5,8 @@ namespace {
 
 constexpr wchar_t kHexString[] = L"hex(1):";
 constexpr size_t kHexStringLength = sizeof(kHexString) / sizeof(wchar_t) - 1;
+constexpr wchar_t kHexExpandString[] = L"hex(2):";
+constexpr size_t kHexExpandStringLength = sizeof(kHexExpandString) / sizeof(wchar_t) - 1;
 
 int HexDigit(wchar_t c) {
     if (c >= L'0' && c <= L'9') return c - L'0';
@@ -14,10 +16,10 @@ int HexDigit(wchar_t c) {
 }
 
 // A terminating zero, when present, is not part of the text.
-bool DecodeHexString(const std::wstring& data, std::wstring* out) {
+bool DecodeHexString(const std::wstring& data, size_t prefixLength, std::wstring* out) {
     std::wstring bytes;
     int pending = -1;
-    for (size_t i = kHexStringLength; i < data.size(); ++i) {
+    for (size_t i = prefixLength; i < data.size(); ++i) {
         const int d = HexDigit(data[i]);
         if (d < 0) continue;  // commas, continuation backslashes, line breaks
         if (pending < 0) {
@@ -106,8 +108,13 @@ std::wstring EncodeRegString(const std::wstring& value) {
 bool DecodeRegString(const std::wstring& data, std::wstring* value) {
     size_t pos = 0;
     if (data.compare(0, 1, L"\"") == 0) return UnquoteRegText(data, &pos, value);
-    if (data.compare(0, kHexStringLength, kHexString) == 0) return DecodeHexString(data, value);
+    if (data.compare(0, kHexStringLength, kHexString) == 0) return DecodeHexString(data, kHexStringLength, value);
     return false;
+}
+
+bool DecodeRegExpandString(const std::wstring& data, std::wstring* value) {
+    if (data.compare(0, kHexExpandStringLength, kHexExpandString) != 0) return false;
+    return DecodeHexString(data, kHexExpandStringLength, value);
 }
 
 }  // namespace platform::detail

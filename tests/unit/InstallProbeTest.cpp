@@ -1,6 +1,7 @@
 // The install-type decision over real registry hive files of the test's own system root.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <filesystem>
 #include <iterator>
 #include <optional>
@@ -220,6 +221,66 @@ TEST_F(RegString, AnUnreadableHiveReadsAsNoInstallation) {
     std::wstring out = L"unchanged";
     EXPECT_FALSE(ReadRegString(kVendorKey, L"installDir", out));
     EXPECT_EQ(L"unchanged", out);
+}
+
+}  // namespace
+
+namespace {
+
+// The data of an expandable string as the registry editor exports it: UTF-16LE bytes with
+// the terminating zero, continued over a second line.
+std::string HexExpandString(const std::wstring& text) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out = "hex(2):";
+    size_t count = 0;
+    auto add = [&](unsigned byte) {
+        if (count > 0) out += ',';
+        if (count == 8) out += "\\\r\n  ";
+        out += digits[byte >> 4];
+        out += digits[byte & 15];
+        ++count;
+    };
+    for (wchar_t c : text + L'\0') {
+        add(static_cast<unsigned>(c) & 0xFF);
+        add(static_cast<unsigned>(c) >> 8);
+    }
+    return out;
+}
+
+// Values as tools and administrators write them: expandable strings are read as text,
+// expanded; values of other types stay unreadable.
+TEST_F(RegString, ExpandableStringsAreReadExpandedOtherTypesAreNot) {
+    testing_support::WriteFileBytes(
+        root_.path() + "/registry/HKCU.reg",
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Orvane\\RurerAZ]\r\n"
+        "\"installDir\"=" + HexExpandString(L"%ProgramFiles%\\Orvane\\") + "\r\n"
+        "\"Start\"=" + HexExpandString(L"ovClient.exe") + "\r\n"
+        "\"Version\"=\"2.0.0.1\"\r\n"
+        "\"Plain\"=" + HexExpandString(L"100% sure") + "\r\n"
+        "\"Binary\"=hex:43,00,3a,00,00,00\r\n"
+        "\"Number\"=dword:00000001\r\n"
+        "\"Multi\"=hex(7):43,00,00,00,00,00\r\n");
+    std::wstring out;
+    ASSERT_TRUE(ReadRegString(kVendorKey, L"installDir", out));
+    EXPECT_EQ(L"C:\\Program Files\\Orvane\\", out);
+    ASSERT_TRUE(ReadRegString(kVendorKey, L"Plain", out));
+    EXPECT_EQ(L"100% sure", out);
+    for (const wchar_t* other : {L"Binary", L"Number", L"Multi"}) {
+        out = L"unchanged";
+        EXPECT_FALSE(ReadRegString(kVendorKey, other, out)) << std::string(other, other + wcslen(other));
+        EXPECT_EQ(L"unchanged", out);
+    }
+
+    // The probe sees the installation for what it is.
+    CUIHelp::ResetForTesting();
+    testing_support::WriteFileBytes(root_.Native(L"C:\\Program Files\\Orvane\\ovClient.exe"), "client");
+    PackageInfo package;
+    package.size = 100;
+    package.version = L"2.0.0.1";
+    std::string commandLine;
+    EXPECT_EQ(CHECK_START, DecideInstallType(true, package, commandLine));
+    EXPECT_EQ(L"C:\\Program Files\\Orvane\\", CUIHelp::GetInstance()->installDir);
 }
 
 }  // namespace
