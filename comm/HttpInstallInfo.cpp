@@ -2,6 +2,7 @@
 
 #include <json/reader.h>
 
+#include <algorithm>
 #include <exception>
 #include <mutex>
 
@@ -118,7 +119,10 @@ InstallAnswer ReadInstallAnswer(const std::string& response, PackageInfo* packag
     if (!ToInt64(fields["size"].text, &read.size) || !ToInt64(fields["crc"].text, &read.crc)) {
         return InstallAnswer::Unreadable;
     }
+    // The version goes into the registry as text and is compared with what is read back
+    // from there, which ends at a NUL: it ends there from the start.
     read.version = Utf8ToWide(fields["version"].text);
+    read.version.resize(std::min(read.version.size(), read.version.find(L'\0')));
     read.downUrl = Utf8ToWide(fields["downUrl"].text);
     *package = read;
     return InstallAnswer::Accepted;

@@ -42,6 +42,8 @@ std::vector<AnswerRow> Rows() {
          InstallAnswer::Accepted, 3, 7},
         {"version in Chinese", Answer("{\"version\": \"\xE7\x89\x88\xE6\x9C\xAC\", \"size\": \"1\", \"crc\": \"2\"}"),
          InstallAnswer::Accepted, 1, 2, L"版本"},
+        {"version with an embedded NUL", Answer("{\"version\": \"2.0\\u0000.1\", \"size\": \"1\", \"crc\": \"2\"}"),
+         InstallAnswer::Accepted, 1, 2, L"2.0"},
         {"version not a string", Answer("{\"version\": 2, \"size\": \"1\", \"crc\": \"2\"}"), InstallAnswer::Accepted,
          1, 2, L""},
         {"empty response", "", InstallAnswer::Unreadable},

@@ -181,6 +181,17 @@ TEST_F(ProbeFixture, FailuresWriteTheirErrorLines) {
     EXPECT_EQ(2u, log_.Count(L"|[Error]|"));
 }
 
+// A service version with an embedded NUL is registered and read back as the same text, so
+// the next run finds the installation current instead of upgrading it again.
+TEST_F(ProbeFixture, VersionWithAnEmbeddedNulMatchesOnTheNextRun) {
+    PackageInfo package;
+    const std::string answer = "{\"isSuccess\": true, \"data\": {\"version\": \"2.0\\u0000x\", \"size\": \"9\", \"crc\": \"1\"}}";
+    ASSERT_EQ(InstallAnswer::Accepted, ReadInstallAnswer(answer, &package));
+    Install({L"C:\\Apps\\Orvane\\", L"ovClient.exe", package.version.c_str(), true});
+    std::string commandLine;
+    EXPECT_EQ(CHECK_START, DecideInstallType(true, package, commandLine));
+}
+
 class RegString : public ::testing::Test {
 protected:
     void Set(const std::wstring& name, const std::wstring& value) {
