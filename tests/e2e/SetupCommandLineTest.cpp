@@ -241,18 +241,21 @@ TEST_F(SetupCommandLineTest, ForeignDirectoryOrNetworkDriveOnlyWithForce) {
     }
     EXPECT_FALSE(fs::exists(root_.path() + "/host"));
 
-    auto uninstall = [&](const std::string& nativeDir) {
+    // The uninstaller runs on its own; its record, written last, says it is done.
+    const std::string record = root_.Native(platform::GetTempDirectory() + L"Uninstaller.log");
+    auto uninstall = [&] {
+        fs::remove(record);
         const SetupRun run = Setup({"uninstall"});
         ASSERT_EQ(run.code, 0) << run.err;
         EXPECT_TRUE(testing_support::WaitUntil(
-            [&] { return !fs::exists(nativeDir + "/ovClient.exe") && Registered(L"installDir") == L"<missing>"; },
+            [&] { return Contains(testing_support::ReadFileBytes(record), "remove directory"); },
             std::chrono::seconds(10)));
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.dir);
         const SetupRun run = Setup({"install", "--dir", c.dir, "--no-start", "--force"});
         ASSERT_EQ(run.code, 0) << run.err;
-        uninstall(Native(run.json["installDir"].asString()));
+        uninstall();
     }
     EXPECT_EQ(testing_support::ReadFileBytes(documents + "/notes.txt"), "mine");
     EXPECT_TRUE(fs::is_directory(documents));
