@@ -63,6 +63,8 @@ path=/download/download-300m.bin
 ca=$build/devca/ca.pem
 url=https://127.0.0.1$path
 out=$work/out && mkdir -p "$out"
+# The programs' day logs land in the current directory: not in the source tree.
+cd "$work"
 q() { printf '%q' "$1"; }
 
 # serve FAULT...: the development server with these faults, until the next serve.
