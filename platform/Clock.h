@@ -11,7 +11,8 @@ struct LocalTime {
 };
 
 LocalTime LocalTimeNow();
-LocalTime LocalTimeOf(time_t t);        // millisecond 0
+// millisecond 0; all fields 0 for a time the system cannot convert (Windows: before 1601)
+LocalTime LocalTimeOf(time_t t);
 uint32_t CurrentThreadId();
 void SleepMs(unsigned ms);
 

@@ -13,9 +13,12 @@ namespace {
 
 // The adapter list's size first, then the list with some room for an adapter that
 // appeared in between.
+// A machine without adapters has an empty list, not an unreadable one.
 bool ReadAdapters(std::vector<unsigned char>* buffer) {
+    buffer->clear();
     ULONG size = 0;
     const DWORD first = ::GetAdaptersInfo(nullptr, &size);
+    if (first == ERROR_NO_DATA) return true;
     if (first != ERROR_BUFFER_OVERFLOW && first != ERROR_INVALID_PARAMETER) return false;
     size += 512;
     buffer->assign(size, 0);
@@ -39,7 +42,8 @@ bool ListAdapterAddresses(std::vector<AdapterAddress>* out) {
     out->clear();
     std::vector<unsigned char> buffer;
     if (!ReadAdapters(&buffer)) return false;
-    for (auto* a = reinterpret_cast<const IP_ADAPTER_INFO*>(buffer.data()); a != nullptr; a = a->Next) {
+    const auto* first = buffer.empty() ? nullptr : reinterpret_cast<const IP_ADAPTER_INFO*>(buffer.data());
+    for (const IP_ADAPTER_INFO* a = first; a != nullptr; a = a->Next) {
         for (const IP_ADDR_STRING* ip = &a->IpAddressList; ip != nullptr; ip = ip->Next) {
             if (ip->IpAddress.String[0] == '\0') continue;
             out->push_back(AdapterAddress{TypeOf(a->Type), ip->IpAddress.String});
