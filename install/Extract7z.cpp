@@ -1,5 +1,7 @@
 #include "install/Extract7z.h"
 
+#include "install/ArchiveFile.h"
+
 #include "platform/detail/LibArchive.h"
 
 #include <algorithm>
@@ -120,19 +122,6 @@ int DecoderResult(archive* a, bool readingHeaders) {
     return readingHeaders ? kErrorArchive : kErrorData;
 }
 
-struct ArchiveCloser {
-    void operator()(archive* a) const { archive_read_free(a); }
-};
-using ArchivePtr = std::unique_ptr<archive, ArchiveCloser>;
-
-// The system's own form of a path picks the call: wide text on Windows, bytes on POSIX.
-[[maybe_unused]] int OpenArchiveFile(archive* a, const char* path) {
-    return archive_read_open_filename(a, path, kReadBlock);
-}
-[[maybe_unused]] int OpenArchiveFile(archive* a, const wchar_t* path) {
-    return archive_read_open_filename_w(a, path, kReadBlock);
-}
-
 ArchivePtr OpenReader(const std::filesystem::path& path, int* result) {
     ArchivePtr a(archive_read_new());
     if (!a) {
@@ -140,7 +129,7 @@ ArchivePtr OpenReader(const std::filesystem::path& path, int* result) {
         return nullptr;
     }
     archive_read_support_format_7zip(a.get());
-    if (OpenArchiveFile(a.get(), path.c_str()) != ARCHIVE_OK) {
+    if (OpenArchiveFile(a.get(), path, kReadBlock) != ARCHIVE_OK) {
         *result = DecoderResult(a.get(), true);
         return nullptr;
     }

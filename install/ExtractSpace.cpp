@@ -1,6 +1,7 @@
 #include "install/ExtractSpace.h"
 
-#include "platform/detail/LibArchive.h"
+#include "install/ArchiveFile.h"
+#include "install/SevenZipStartHeader.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -14,22 +15,12 @@
 
 namespace {
 
-struct ArchiveCloser {
-    void operator()(archive* a) const { archive_read_free(a); }
-};
-
 // The size of the file an item would replace; 0 when there is none (or it cannot be read).
 uint64_t ExistingSize(const std::wstring& path) {
     platform::File file = platform::File::Open(path, platform::FileAccess::Read, platform::FileShare::ReadWrite,
                                                platform::FileCreate::OpenExisting);
     uint64_t size = 0;
     return file.IsOpen() && file.Size(&size) ? size : 0;
-}
-
-// The system's own form of a path picks the call: wide text on Windows, bytes on POSIX.
-[[maybe_unused]] int OpenArchiveFile(archive* a, const char* path) { return archive_read_open_filename(a, path, 1 << 16); }
-[[maybe_unused]] int OpenArchiveFile(archive* a, const wchar_t* path) {
-    return archive_read_open_filename_w(a, path, 1 << 16);
 }
 
 std::wstring ItemPath(std::wstring dir, std::wstring name) {
@@ -41,11 +32,14 @@ std::wstring ItemPath(std::wstring dir, std::wstring name) {
 }  // namespace
 
 bool ExtractionNeeds(const std::wstring& archivePath, const std::wstring& installDir, uint64_t* bytes) {
-    std::unique_ptr<archive, ArchiveCloser> a(archive_read_new());
+    const std::filesystem::path systemPath = platform::SystemPath(archivePath);
+    // A damaged start would have the decoder reserve what it announces: the extraction
+    // reports it, unmeasured.
+    if (CheckStartHeader(systemPath) == StartHeaderCheck::Damaged) return false;
+    ArchivePtr a(archive_read_new());
     if (!a) return false;
     archive_read_support_format_7zip(a.get());
-    const std::filesystem::path systemPath = platform::SystemPath(archivePath);
-    if (OpenArchiveFile(a.get(), systemPath.c_str()) != ARCHIVE_OK) return false;
+    if (OpenArchiveFile(a.get(), systemPath, 1 << 16) != ARCHIVE_OK) return false;
     uint64_t added = 0;
     uint64_t largestReplaced = 0;
     archive_entry* entry = nullptr;

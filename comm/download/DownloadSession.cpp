@@ -55,7 +55,10 @@ int DownloadSession::Run() {
         if (!StartFresh()) return -1;
     }
     switch (failure_) {
-        case Outcome::FileFailed: return -1;
+        case Outcome::FileFailed:
+            platform::SetLastError(fileError_);
+            ShowDownloadFileError("write file failed");
+            return -1;
         case Outcome::Done: return Finish();
         default:
             SaveRecord();

@@ -122,6 +122,7 @@ private:
     std::string etag_;
     bool rangesUsable_ = true;  // false once the server ignored or garbled a range
     Outcome failure_ = Outcome::Done;
+    uint32_t fileError_ = 0;  // the system error of the first failed write of a connection
     std::atomic<bool> stop_{false};
     std::atomic<bool> sawBytes_{false};
     std::atomic<bool> splitPending_{false};  // the first answer may still be shared out

@@ -7,7 +7,6 @@
 #include "comm/PackageFileWriter.h"
 #include "comm/download/ContentRange.h"
 #include "comm/download/DownloadSession.h"
-#include "comm/download/FileErrorBox.h"
 #include "platform/Paths.h"
 #include "support/Log.h"
 #include "support/TextUtil.h"
@@ -202,7 +201,10 @@ DownloadSession::Outcome DownloadSession::FetchOnce(Part& part, bool callerThrea
     const bool flushed = writer.Flush();
     part.flushed = writer.Flushed();
     if (!flushed || outcome == Outcome::FileFailed) {
-        ShowDownloadFileError("write file failed");
+        // One box for the whole download, shown by Run on the caller's thread, however
+        // many connections failed to write.
+        std::lock_guard<std::mutex> guard(lock_);
+        if (fileError_ == 0) fileError_ = platform::LastError();
         return Outcome::FileFailed;
     }
     if (reachedEnd) return Outcome::Done;

@@ -199,6 +199,7 @@ TEST_F(SetupCommandLineTest, DirectoryThatCannotBeUsedIsRefusedFirst) {
             SCOPED_TRACE(c.dir + (online ? " online" : " offline"));
             const SetupRun run = Setup({"install", "--dir", c.dir});
             EXPECT_EQ(run.code, 2) << run.err;
+            EXPECT_EQ(run.json["reason"].asString(), c.reason);
             if (c.wholeText) {
                 EXPECT_EQ(run.json["message"].asString(), c.text);
                 EXPECT_TRUE(Contains(run.err, std::string("错误提示: ") + c.text)) << run.err;

@@ -192,15 +192,15 @@ TEST_F(DownloadFaults, TrickleBelowTheLowSpeedRuleIsABrokenTransfer) {
 }
 
 // The package file takes the announced size on the disk before the first byte arrives.
+// The server holds its answer far longer than the wait, so only the reservation can give
+// the file its size in time; the child is ended with the test.
 TEST_F(DownloadFaults, SpaceIsReservedBeforeTheFirstByte) {
     MakePackage(2 * kMiB);
-    Serve({"--fault", "latency=3000"});
+    Serve({"--fault", "latency=120000"});
     testing_support::ChildProcess child([this] { return Download(Announced()); });
     const std::string target = root_.Native(kTarget);
     EXPECT_TRUE(testing_support::WaitUntil(
-        [&] { return fs::exists(target) && fs::file_size(target) == package_.size(); }, std::chrono::seconds(3)));
-    EXPECT_EQ(child.Wait(), 0);
-    EXPECT_TRUE(Target() == package_);
+        [&] { return fs::exists(target) && fs::file_size(target) == package_.size(); }, std::chrono::seconds(20)));
 }
 
 // Killed half way, the next run continues the partial package its record describes;

@@ -1,4 +1,5 @@
 #include "install/Extract7z.h"
+#include "install/ExtractSpace.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -343,9 +344,11 @@ TEST_F(Extract7zTest, DamagedArchivesFail) {
     for (const Case& c : cases) {
         WriteFileBytes(Native(kPackage), c.bytes);
         // A 32-bit installer has 2 GB of address space: damage is found without reserving
-        // more than a fraction of it, even untouched.
+        // more than a fraction of it, even untouched, by the job's space check too.
         testing_support::ChildProcess child([&] {
             const uint64_t before = testing_support::ReadAddressSpace().current;
+            uint64_t needed = 0;
+            ExtractionNeeds(kPackage, kOutDir, &needed);
             const int result = Extract();
             const uint64_t grown = testing_support::ReadAddressSpace().peak - before;
             WriteFileBytes(outputFile, std::to_string(grown >> 20) + " MiB\n" + AfterBanner());
